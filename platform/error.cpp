@@ -1,0 +1,12 @@
+#include "platform/error.h"
+
+namespace platform {
+
+namespace {
+thread_local DWORD lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD code) { lastError = code; }
+
+}  // namespace platform

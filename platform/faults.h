@@ -1,0 +1,60 @@
+// Fault injection: a test makes a chosen layer call fail with a chosen error,
+// so that every failure path above the layer can be driven on purpose.
+//
+// Rules come from Add() in the same process, or from the environment
+// variable INSTALLER_FAULTS for processes started by a test:
+//   INSTALLER_FAULTS="file-write:3:112;folder-create:1:5:C:\Program Files"
+// each rule being OPERATION:NTH:ERROR[:PATH-PREFIX]; NTH counts matching
+// calls from 1, 0 means every matching call.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace platform::faults {
+
+enum class Operation {
+    FileCreate,      // opening or creating a file (CreateFileW)
+    FileRead,        // ReadFile
+    FileWrite,       // WriteFile
+    FileMove,        // MoveFileExW
+    FileCopy,        // CopyFileW
+    FileDelete,      // DeleteFileW
+    FolderCreate,    // CreateDirectoryW
+    FolderRemove,    // RemoveDirectoryW
+    SetAttributes,   // SetFileAttributesW
+    TempFileName,    // GetTempFileNameW
+    RegistryOpen,    // RegOpenKeyExW, RegCreateKeyExW
+    RegistryWrite,   // RegSetValueExW, key creation
+    RegistryDelete,  // RegDeleteValueW, RegDeleteTreeW
+    RegistrySave,    // RegSaveKeyW
+    RegistryRestore, // RegRestoreKeyW
+    ProcessStart,    // CreateProcessW
+    ResourceFind,    // FindResourceExW
+};
+
+struct Rule {
+    Operation operation;
+    unsigned nth = 1;            // 1-based count of matching calls; 0 = every one
+    DWORD error = 0;             // the Windows error the call fails with
+    std::wstring pathPrefix;     // only calls on paths below this (case-insensitive)
+};
+
+void Add(Rule rule);
+void Clear();
+
+// Called by the layer at the start of an operation. True means the call must
+// fail now; the rule's error is already the thread's last error.
+bool ShouldFail(Operation operation, std::wstring_view path = {});
+
+// The error a failing rule carries, for calls that return codes instead of
+// setting the last error (the registry).
+std::optional<DWORD> FailureFor(Operation operation, std::wstring_view path = {});
+
+std::optional<Operation> OperationFromName(std::string_view name);
+std::string_view OperationName(Operation operation);
+
+}  // namespace platform::faults

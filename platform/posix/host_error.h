@@ -1,0 +1,18 @@
+// The one place where host errors become Windows error codes.
+#pragma once
+
+#include <system_error>
+
+#include "platform/types.h"
+
+namespace platform::posix {
+
+// errno value to Windows error code.
+DWORD ErrorFromErrno(int error);
+DWORD ErrorFromErrorCode(const std::error_code& error);
+
+// Sets the thread's last error from errno and returns false, for the common
+// "fail with the host's reason" path.
+bool FailFromErrno();
+
+}  // namespace platform::posix
