@@ -96,6 +96,13 @@ bool GetStringTypeW(DWORD infoType, const wchar_t* source, int count, WORD* char
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int count,
                         wchar_t* destination, int destinationSize);
 
+// The runtime library's name for a locale named by the system ("de-DE"
+// gives "de_DE.UTF-8" on POSIX hosts); empty when there is none.
+std::string RuntimeLocaleName(std::wstring_view systemLocaleName);
+// Makes the runtime library's locale one process-wide setting rather than
+// one per thread (a no-op where that is already so).
+void UseProcessWideRuntimeLocale();
+
 inline constexpr DWORD FORMAT_MESSAGE_ALLOCATE_BUFFER = 0x00000100;
 inline constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
 inline constexpr DWORD FORMAT_MESSAGE_FROM_STRING = 0x00000400;

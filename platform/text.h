@@ -33,3 +33,8 @@ std::wstring FoldCase(std::wstring_view text);
 bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b);
 
 }  // namespace platform
+
+namespace platform {
+// Upper case of one character, as the system's CharUpper.
+inline wchar_t CharUpperW(wchar_t c) { return FoldCase(c); }
+}  // namespace platform
