@@ -1,2 +1,0 @@
-// Keeps the app library non-empty until its first real sources land.
-namespace app {}
