@@ -28,19 +28,28 @@ inline constexpr LCID LOCALE_INVARIANT = 0x007F;
 inline constexpr int LOCALE_NAME_MAX_LENGTH = 85;
 
 inline constexpr LCTYPE LOCALE_SNATIVELANGUAGENAME = 0x0004;
+inline constexpr LCTYPE LOCALE_IDEFAULTCODEPAGE = 0x000B;
 inline constexpr LCTYPE LOCALE_SENGLISHLANGUAGENAME = 0x1001;
 inline constexpr LCTYPE LOCALE_IDEFAULTANSICODEPAGE = 0x1004;
 inline constexpr LCTYPE LOCALE_FONTSIGNATURE = 0x0058;
 inline constexpr LCTYPE LOCALE_SNAME = 0x005C;
 inline constexpr LCTYPE LOCALE_RETURN_NUMBER = 0x20000000;
+inline constexpr LCTYPE LOCALE_USE_CP_ACP = 0x40000000;
+inline constexpr LCTYPE LOCALE_NOUSEROVERRIDE = 0x80000000;
+inline constexpr DWORD LOCALE_ALLOW_NEUTRAL_NAMES = 0x08000000;
 
 inline constexpr UINT CP_ACP = 0;
 inline constexpr UINT CP_OEMCP = 1;
 inline constexpr UINT CP_THREAD_ACP = 3;
 inline constexpr UINT CP_UTF8 = 65001;
+inline constexpr DWORD MB_PRECOMPOSED = 0x1;
+inline constexpr DWORD MB_COMPOSITE = 0x2;
+inline constexpr DWORD MB_USEGLYPHCHARS = 0x4;
 inline constexpr DWORD MB_ERR_INVALID_CHARS = 0x8;
 
 inline constexpr DWORD CT_CTYPE1 = 1;
+inline constexpr DWORD CT_CTYPE2 = 2;
+inline constexpr DWORD CT_CTYPE3 = 4;
 inline constexpr WORD C1_UPPER = 0x0001;
 inline constexpr WORD C1_LOWER = 0x0002;
 inline constexpr WORD C1_DIGIT = 0x0004;
@@ -56,6 +65,7 @@ inline constexpr WORD C1_DEFINED = 0x0200;
 LANGID GetUserDefaultLangID();
 LCID GetUserDefaultLCID();
 LANGID GetSystemDefaultLangID();
+LCID GetSystemDefaultLCID();
 // The system's ANSI code page (machine setting).
 UINT GetACP();
 
