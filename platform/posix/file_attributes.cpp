@@ -1,0 +1,123 @@
+// Windows attributes, kept with each file in an extended attribute so that
+// they travel with it when it is renamed, and are copied with it.
+
+#include <sys/xattr.h>
+
+#include <array>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/posix/file_internal.h"
+
+namespace platform::posix::files {
+
+namespace {
+
+// Four bytes, little endian.
+constexpr const char* kAttributeName = "user.windows.attributes";
+
+std::array<char, 4> Encode(DWORD value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+            static_cast<char>((value >> 16) & 0xFF), static_cast<char>((value >> 24) & 0xFF)};
+}
+
+std::optional<DWORD> Decode(const std::array<char, 4>& bytes, ssize_t length) {
+    if (length != 4) return std::nullopt;
+    DWORD value = 0;
+    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// Directories always show as such; a file with nothing stored is "normal".
+DWORD Present(std::optional<DWORD> stored, bool directory) {
+    const DWORD value = stored.value_or(0) & kStoredAttributes;
+    if (directory) return value | FILE_ATTRIBUTE_DIRECTORY;
+    return value == 0 ? FILE_ATTRIBUTE_NORMAL : value;
+}
+
+std::vector<std::string> UserAttributeNames(int fd) {
+    std::vector<std::string> names;
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size <= 0) return names;
+    std::vector<char> list(static_cast<std::size_t>(size));
+    const ssize_t got = ::flistxattr(fd, list.data(), list.size());
+    if (got <= 0) return names;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got); ++i) {
+        if (list[i] != '\0') continue;
+        std::string name(list.data() + start, i - start);
+        if (name.rfind("user.", 0) == 0) names.push_back(std::move(name));
+        start = i + 1;
+    }
+    return names;
+}
+
+}  // namespace
+
+DWORD AttributesOf(const fs::path& host, bool directory) {
+    std::array<char, 4> bytes{};
+    return Present(Decode(bytes, ::getxattr(host.c_str(), kAttributeName, bytes.data(), bytes.size())), directory);
+}
+
+DWORD AttributesOfFd(int fd, bool directory) {
+    std::array<char, 4> bytes{};
+    return Present(Decode(bytes, ::fgetxattr(fd, kAttributeName, bytes.data(), bytes.size())), directory);
+}
+
+bool StoreAttributes(const fs::path& host, DWORD attributes) {
+    const auto bytes = Encode(attributes & kStoredAttributes);
+    return ::setxattr(host.c_str(), kAttributeName, bytes.data(), bytes.size(), 0) == 0;
+}
+
+bool StoreAttributesFd(int fd, DWORD attributes) {
+    const auto bytes = Encode(attributes & kStoredAttributes);
+    return ::fsetxattr(fd, kAttributeName, bytes.data(), bytes.size(), 0) == 0;
+}
+
+bool CopyUserAttributes(int fromFd, int toFd) {
+    for (const auto& name : UserAttributeNames(toFd)) {
+        if (::fremovexattr(toFd, name.c_str()) != 0 && errno != ENODATA) return false;
+    }
+    for (const auto& name : UserAttributeNames(fromFd)) {
+        const ssize_t size = ::fgetxattr(fromFd, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        std::vector<char> value(static_cast<std::size_t>(size));
+        const ssize_t got = ::fgetxattr(fromFd, name.c_str(), value.data(), value.size());
+        if (got < 0) return false;
+        if (::fsetxattr(toFd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace platform::posix::files
+
+namespace platform {
+
+using namespace posix::files;
+
+DWORD GetFileAttributesW(const wchar_t* path) {
+    const auto target = Resolve(path);
+    if (!target) return INVALID_FILE_ATTRIBUTES;
+    const Entry entry = Examine(target->host);
+    if (!entry.exists) {
+        SetLastError(entry.error != 0 ? entry.error : MissingError(target->host));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return AttributesOf(target->host, entry.directory);
+}
+
+bool SetFileAttributesW(const wchar_t* path, DWORD attributes) {
+    const auto target = Resolve(path, kMaxFileLength, faults::Operation::SetAttributes);
+    if (!target) return false;
+    const Entry entry = Examine(target->host);
+    if (!entry.exists) return Fail(entry.error != 0 ? entry.error : MissingError(target->host));
+    if (!StoreAttributes(target->host, attributes)) return Fail(ErrorForPath(errno, target->host));
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// Creating and removing folders.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/posix/file_internal.h"
+
+namespace platform {
+
+using namespace posix::files;
+
+bool CreateDirectoryW(const wchar_t* path) {
+    const auto target = Resolve(path, kMaxFolderLength, faults::Operation::FolderCreate);
+    if (!target) return false;
+    auto guard = LockFiles();
+    const Entry entry = Examine(target->host);
+    if (entry.error != 0) return Fail(entry.error);
+    if (entry.exists) return Fail(ERROR_ALREADY_EXISTS);
+    const Entry parent = Examine(target->host.parent_path());
+    if (!parent.exists || !parent.directory) return Fail(ERROR_PATH_NOT_FOUND);
+    if (::mkdir(target->host.c_str(), 0777) != 0) {
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, target->host));
+    }
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+bool RemoveDirectoryW(const wchar_t* path) {
+    const auto target = Resolve(path, kMaxFileLength, faults::Operation::FolderRemove);
+    if (!target) return false;
+    // A drive's root is never removed.
+    if (SplitPath(target->full).names.empty()) return Fail(ERROR_ACCESS_DENIED);
+    auto guard = LockFiles();
+    const Entry entry = Examine(target->host);
+    if (entry.error != 0) return Fail(entry.error);
+    if (!entry.exists) return Fail(MissingError(target->host));
+    if (!entry.directory) return Fail(ERROR_DIRECTORY);
+    if ((AttributesOf(target->host, true) & FILE_ATTRIBUTE_READONLY) != 0) return Fail(ERROR_ACCESS_DENIED);
+    if (!AllOpenShareDelete(entry.id)) return Fail(ERROR_SHARING_VIOLATION);
+    if (::rmdir(target->host.c_str()) != 0) return Fail(ErrorForPath(errno, target->host));
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+}  // namespace platform

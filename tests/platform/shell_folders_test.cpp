@@ -1,0 +1,93 @@
+// Contract of the special folders: what the machine's settings say, "not
+// available" as a failure, and creation on request.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/posix/machine.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using namespace platform;
+
+class ShellFolderTest : public testing_support::MachineTest {
+protected:
+    // The answer for a CSIDL; the buffer starts filled so that clearing shows.
+    static HRESULT Ask(int csidl, std::wstring& path, DWORD type = SHGFP_TYPE_CURRENT) {
+        wchar_t buffer[MAX_PATH];
+        std::fill(std::begin(buffer), std::end(buffer), L'#');
+        buffer[MAX_PATH - 1] = L'\0';
+        const HRESULT hr = SHGetFolderPathW(nullptr, csidl, nullptr, type, buffer);
+        path = buffer;
+        return hr;
+    }
+};
+
+TEST_F(ShellFolderTest, FoldersOfANewMachineExistAndSitWhereAWindowsMachineHasThem) {
+    const struct {
+        int csidl;
+        const wchar_t* path;
+    } cases[] = {
+        {CSIDL_PROGRAM_FILES, L"C:\\Program Files (x86)"},
+        {CSIDL_PROGRAM_FILES_COMMON, L"C:\\Program Files (x86)\\Common Files"},
+        {CSIDL_COMMON_APPDATA, L"C:\\ProgramData"},
+        {CSIDL_COMMON_PROGRAMS, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs"},
+        {CSIDL_COMMON_DESKTOPDIRECTORY, L"C:\\Users\\Public\\Desktop"},
+        {CSIDL_COMMON_DOCUMENTS, L"C:\\Users\\Public\\Documents"},
+        {CSIDL_WINDOWS, L"C:\\Windows"},
+        {CSIDL_SYSTEM, L"C:\\Windows\\SysWOW64"},
+    };
+    for (const auto& c : cases) {
+        std::wstring path;
+        EXPECT_EQ(Ask(c.csidl, path), S_OK) << c.csidl;
+        EXPECT_EQ(path, c.path);
+        EXPECT_TRUE(PathIsDirectoryW(path.c_str())) << WideToUtf8(path);
+    }
+    const std::wstring user = Utf8ToWide(posix::GetSetting("user.name").value_or(""));
+    std::wstring appData;
+    EXPECT_EQ(Ask(CSIDL_APPDATA, appData), S_OK);
+    EXPECT_EQ(appData, L"C:\\Users\\" + user + L"\\AppData\\Roaming");
+}
+
+TEST_F(ShellFolderTest, FollowsTheSettingAndFailsWhenTheFolderIsNotAvailable) {
+    ASSERT_TRUE(posix::SetSetting("folder.common_documents", "D:\\Shared Docs"));
+    std::wstring path;
+    EXPECT_EQ(Ask(CSIDL_COMMON_DOCUMENTS, path), S_OK);
+    EXPECT_EQ(path, L"D:\\Shared Docs");
+
+    ASSERT_TRUE(posix::SetSetting("folder.common_documents", "none"));
+    EXPECT_EQ(Ask(CSIDL_COMMON_DOCUMENTS, path), E_FAIL);
+    EXPECT_EQ(path, L"");
+    // The default is still known.
+    EXPECT_EQ(Ask(CSIDL_COMMON_DOCUMENTS, path, SHGFP_TYPE_DEFAULT), S_OK);
+    EXPECT_EQ(path, L"C:\\Users\\Public\\Documents");
+}
+
+TEST_F(ShellFolderTest, CreatesAMissingFolderOnlyWhenAsked) {
+    ASSERT_TRUE(posix::SetSetting("folder.personal", "C:\\Docs\\Mine"));
+    ASSERT_TRUE(RemoveDirectoryW(L"C:\\Docs\\Mine"));
+    std::wstring path;
+    EXPECT_EQ(Ask(CSIDL_PERSONAL, path), S_OK);
+    EXPECT_EQ(path, L"C:\\Docs\\Mine");
+    EXPECT_FALSE(PathIsDirectoryW(L"C:\\Docs\\Mine"));
+
+    EXPECT_EQ(Ask(CSIDL_PERSONAL | CSIDL_FLAG_CREATE, path), S_OK);
+    EXPECT_TRUE(PathIsDirectoryW(L"C:\\Docs\\Mine"));
+}
+
+TEST_F(ShellFolderTest, UnknownFoldersAndMissingBuffersAreInvalidArguments) {
+    std::wstring path;
+    EXPECT_EQ(Ask(0x0099, path), E_INVALIDARG);
+    EXPECT_EQ(path, L"");
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_WINDOWS, nullptr, SHGFP_TYPE_CURRENT, nullptr), E_INVALIDARG);
+}
+
+}  // namespace
