@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/resources.h"
@@ -22,5 +24,13 @@ std::vector<std::byte> WriteRes(const std::vector<ResEntry>& entries);
 
 // The entries of a .res (empty on malformed input).
 std::vector<ResEntry> ReadRes(const std::vector<std::byte>& res);
+
+// The data of one RT_STRING bundle: 16 counted UTF-16 texts, the missing
+// ones (beyond texts' end) empty.
+std::vector<std::byte> StringBundle(const std::vector<std::wstring>& texts);
+
+// RT_STRING entries of one language holding the given texts by string id:
+// id n is text n % 16 of bundle n / 16 + 1.
+std::vector<ResEntry> StringTable(const std::map<unsigned, std::wstring>& texts, platform::LANGID language);
 
 }  // namespace resbuilder

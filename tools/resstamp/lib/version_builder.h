@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct VersionSpec {
     std::uint64_t productVersion = 0;  // packed
     std::uint32_t flagsMask = 0x3F;
     std::uint32_t flags = 0;
+    std::uint32_t fileOS = 0x00040004;  // NT, 32-bit Windows
+    std::uint32_t fileType = 1;         // application
     bool withFixedPart = true;
     std::vector<VersionStringTable> stringTables;
     // Translation entries (language, code page) of \VarFileInfo\Translation;
@@ -26,6 +30,11 @@ struct VersionSpec {
     std::vector<std::pair<std::uint16_t, std::uint16_t>> translations;
 };
 
+// Throws std::length_error when a block outgrows its 16-bit length.
 std::vector<std::byte> BuildVersionResource(const VersionSpec& spec);
+
+// "7.10.16.1" packed (a in the top 16 bits); nullopt unless four numbers
+// of at most 65535.
+std::optional<std::uint64_t> ParseVersion(std::string_view text);
 
 }  // namespace resbuilder
