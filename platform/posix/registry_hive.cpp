@@ -58,14 +58,13 @@ namespace {
 namespace registry = posix::registry;
 using registry::KeyId;
 using registry::Store;
-
-constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+using registry::Code;
+using registry::kMaxKeyName;
+using registry::kMaxValueName;
 
 constexpr std::array<BYTE, 8> kMagic{'C', 'P', 'X', 'H', 'I', 'V', 'E', 0x1A};
 constexpr std::uint32_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 20;
-constexpr std::size_t kMaxKeyName = 255;
-constexpr std::size_t kMaxValueName = 16383;
 // Smallest encodings: a key (name of one unit, two counts) and a value.
 constexpr std::size_t kMinKeyRecord = 14;
 constexpr std::size_t kMinValueRecord = 12;

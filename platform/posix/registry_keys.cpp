@@ -18,11 +18,9 @@ namespace {
 namespace registry = posix::registry;
 using registry::KeyId;
 using registry::Store;
-
-constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
-
-// Longest key name, in characters.
-constexpr std::size_t kMaxKeyName = 255;
+using registry::Code;
+using registry::kMaxKeyName;
+using registry::kMaxValueName;
 
 // A subkey path split into its names. Null and empty name the key itself; one
 // trailing backslash is allowed; a leading or doubled one is not.

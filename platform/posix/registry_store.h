@@ -22,6 +22,13 @@
 
 namespace platform::posix::registry {
 
+// Registry functions answer with the error code itself.
+constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+
+// Longest key name and value name, in characters.
+inline constexpr std::size_t kMaxKeyName = 255;
+inline constexpr std::size_t kMaxValueName = 16383;
+
 using KeyId = std::int64_t;
 
 // A failure inside a transaction, with its Windows error code. Thrown by the

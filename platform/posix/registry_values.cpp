@@ -17,11 +17,9 @@ namespace {
 namespace registry = posix::registry;
 using registry::KeyId;
 using registry::Store;
-
-constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
-
-// Longest value name, in characters.
-constexpr std::size_t kMaxValueName = 16383;
+using registry::Code;
+using registry::kMaxKeyName;
+using registry::kMaxValueName;
 
 std::wstring_view ValueName(const wchar_t* name) { return name == nullptr ? std::wstring_view{} : name; }
 

@@ -1,4 +1,5 @@
 #include "platform/posix/res_trailer.h"
+#include "platform/posix/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,27 +35,6 @@ std::array<std::byte, kTrailerSize> MakeTrailer(std::uint64_t length) {
     std::memcpy(trailer.data() + kLengthSize, kTrailerMagic, sizeof kTrailerMagic);
     return trailer;
 }
-
-// Closes a descriptor on every path out.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool ReadAt(int fd, std::byte* data, std::size_t size, off_t offset) {
     while (size > 0) {
@@ -125,7 +105,7 @@ void CopyExtendedAttributes(int from, int to) {
 // new file rather than an in-place rewrite: readers that have the old one
 // mapped keep valid bytes.
 bool Rewrite(const fs::path& file, const std::span<const std::byte>* res) {
-    Fd source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    posix::UniqueFd source(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) return false;
     struct stat info {};
     if (::fstat(source.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
@@ -134,7 +114,7 @@ bool Rewrite(const fs::path& file, const std::span<const std::byte>* res) {
     if (res == nullptr && programLength == fileSize) return true;
 
     std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".resXXXXXX")).string();
-    Fd target(::mkstemp(temporary.data()));
+    posix::UniqueFd target(::mkstemp(temporary.data()));
     if (!target.valid()) return false;
     bool ok = ::fchmod(target.get(), info.st_mode & 07777) == 0 && CopyRange(source.get(), target.get(), programLength);
     if (ok && res != nullptr) {

@@ -14,26 +14,13 @@
 #include "platform/posix/host_error.h"
 #include "platform/posix/hostpath.h"
 #include "platform/posix/res_trailer.h"
+#include "platform/posix/unique_fd.h"
 
 namespace platform {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 bool ReadTrailer(int fd, std::uint64_t fileSize, std::array<std::byte, posix::kTrailerSize>& trailer) {
     const auto offset = static_cast<off_t>(fileSize - posix::kTrailerSize);
@@ -43,7 +30,7 @@ bool ReadTrailer(int fd, std::uint64_t fileSize, std::array<std::byte, posix::kT
 }  // namespace
 
 std::unique_ptr<ModuleObject> ModuleObject::Open(const fs::path& host, DWORD* error, const fs::path& openAs) {
-    Fd fd(::open((openAs.empty() ? host : openAs).c_str(), O_RDONLY | O_CLOEXEC));
+    posix::UniqueFd fd(::open((openAs.empty() ? host : openAs).c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         *error = posix::ErrorFromErrno(errno);
         return nullptr;

@@ -1,5 +1,7 @@
 #include "tools/resstamp/lib/res_writer.h"
 
+#include "tools/resstamp/lib/byte_writer.h"
+
 #include "platform/res_file.h"
 #include "platform/text.h"
 
@@ -9,20 +11,6 @@ namespace {
 
 // windres marks every resource MOVEABLE | PURE | DISCARDABLE.
 constexpr std::uint16_t kMemoryFlags = 0x1030;
-
-void PutWord(std::vector<std::byte>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::byte>(value & 0xFF));
-    out.push_back(static_cast<std::byte>(value >> 8));
-}
-
-void PutDword(std::vector<std::byte>& out, std::uint32_t value) {
-    PutWord(out, static_cast<std::uint16_t>(value & 0xFFFF));
-    PutWord(out, static_cast<std::uint16_t>(value >> 16));
-}
-
-void PadToDword(std::vector<std::byte>& out) {
-    while (out.size() % 4 != 0) out.push_back(std::byte{0});
-}
 
 void PutName(std::vector<std::byte>& out, const platform::ResourceName& name) {
     if (name.IsNumber()) {

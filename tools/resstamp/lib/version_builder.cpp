@@ -1,5 +1,7 @@
 #include "tools/resstamp/lib/version_builder.h"
 
+#include "tools/resstamp/lib/byte_writer.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -22,20 +24,6 @@ struct Node {
     std::uint16_t valueLength = 0;  // bytes, or UTF-16 characters for text
     std::vector<Node> children;
 };
-
-void PutWord(std::vector<std::byte>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::byte>(value & 0xFF));
-    out.push_back(static_cast<std::byte>(value >> 8));
-}
-
-void PutDword(std::vector<std::byte>& out, std::uint32_t value) {
-    PutWord(out, static_cast<std::uint16_t>(value & 0xFFFF));
-    PutWord(out, static_cast<std::uint16_t>(value >> 16));
-}
-
-void PadToDword(std::vector<std::byte>& out) {
-    while (out.size() % 4 != 0) out.push_back(std::byte{0});
-}
 
 // Lays the node out at out's end, which is DWORD-aligned; its length
 // excludes the padding after it.
