@@ -1,0 +1,39 @@
+// The security functions of advapi32, resolved by name at their first use
+// and kept. Every failure becomes a 32-bit error code raised as
+// SecurityError: E_UNEXPECTED when advapi32 cannot be loaded, E_NOTIMPL when
+// the function is missing, E_OUTOFMEMORY, or the system error of the failed
+// call as an HRESULT.
+#pragma once
+
+#include <stdexcept>
+
+#include "platform/types.h"
+
+namespace app {
+
+class SecurityError : public std::runtime_error {
+public:
+    explicit SecurityError(platform::HRESULT code);
+    platform::HRESULT code() const { return code_; }
+
+private:
+    platform::HRESULT code_;
+};
+
+// The address of an advapi32 function, or nullptr when advapi32 lacks it
+// (callers with a fall-back ask this way). Raises E_UNEXPECTED when
+// advapi32 cannot be loaded.
+void* FindAdvapiFunction(const char* name);
+
+// The address of an advapi32 function; raises E_NOTIMPL when it is missing.
+template <class Function>
+Function* RequireAdvapiFunction(const char* name) {
+    void* address = FindAdvapiFunction(name);
+    if (address == nullptr) throw SecurityError(static_cast<platform::HRESULT>(0x80004001u));
+    return reinterpret_cast<Function*>(address);
+}
+
+// Raises the thread's last error as an HRESULT (after a failed call).
+[[noreturn]] void RaiseLastError();
+
+}  // namespace app
