@@ -17,7 +17,7 @@ struct ActiveRule {
     unsigned seen = 0;
 };
 
-constexpr std::array<std::pair<Operation, std::string_view>, 17> kNames{{
+constexpr std::array<std::pair<Operation, std::string_view>, 18> kNames{{
     {Operation::FileCreate, "file-create"},
     {Operation::FileRead, "file-read"},
     {Operation::FileWrite, "file-write"},
@@ -35,6 +35,7 @@ constexpr std::array<std::pair<Operation, std::string_view>, 17> kNames{{
     {Operation::RegistryRestore, "registry-restore"},
     {Operation::ProcessStart, "process-start"},
     {Operation::ResourceFind, "resource-find"},
+    {Operation::ModuleLoad, "module-load"},
 }};
 
 std::mutex& Lock() {

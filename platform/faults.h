@@ -34,6 +34,7 @@ enum class Operation {
     RegistryRestore, // RegRestoreKeyW
     ProcessStart,    // CreateProcessW
     ResourceFind,    // FindResourceExW
+    ModuleLoad,      // LoadLibraryW
 };
 
 struct Rule {

@@ -14,7 +14,6 @@
 namespace platform {
 
 using LCTYPE = DWORD;
-using UINT = unsigned int;
 
 constexpr LANGID MAKELANGID(WORD primary, WORD sub) { return static_cast<LANGID>((sub << 10) | primary); }
 constexpr WORD PRIMARYLANGID(LANGID id) { return id & 0x3FF; }

@@ -13,7 +13,6 @@
 
 namespace platform {
 
-using UINT = unsigned int;
 
 // A resource type or name: a 16-bit number or a text, as MAKEINTRESOURCE
 // and string names are on Windows.

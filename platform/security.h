@@ -20,6 +20,7 @@ struct SID_IDENTIFIER_AUTHORITY {
     BYTE Value[6];
 };
 inline constexpr SID_IDENTIFIER_AUTHORITY SECURITY_WORLD_SID_AUTHORITY{{0, 0, 0, 0, 0, 1}};
+inline constexpr SID_IDENTIFIER_AUTHORITY SECURITY_CREATOR_SID_AUTHORITY{{0, 0, 0, 0, 0, 3}};
 inline constexpr SID_IDENTIFIER_AUTHORITY SECURITY_NT_AUTHORITY{{0, 0, 0, 0, 0, 5}};
 inline constexpr DWORD SECURITY_WORLD_RID = 0;
 inline constexpr DWORD SECURITY_BUILTIN_DOMAIN_RID = 32;
@@ -88,6 +89,9 @@ inline constexpr DWORD FILE_GENERIC_WRITE = 0x00120116;
 inline constexpr DWORD FILE_GENERIC_EXECUTE = 0x001200A0;
 
 enum ACL_INFORMATION_CLASS { AclRevisionInformation = 1, AclSizeInformation = 2 };
+struct ACL_REVISION_INFORMATION {
+    DWORD AclRevision;
+};
 struct ACL_SIZE_INFORMATION {
     DWORD AceCount;
     DWORD AclBytesInUse;
@@ -177,6 +181,12 @@ bool LookupPrivilegeValueW(const wchar_t* systemName, const wchar_t* name, LUID*
 // state of the privileges changed (bufferLength bytes, *returnLength set).
 bool AdjustTokenPrivileges(HANDLE token, bool disableAll, const TOKEN_PRIVILEGES* newState, DWORD bufferLength,
                            TOKEN_PRIVILEGES* previousState, DWORD* returnLength);
+// What a token holds. Only TokenPrivileges is known: the privileges with
+// their attributes (ERROR_INSUFFICIENT_BUFFER and *returnLength when the
+// buffer is too small).
+enum TOKEN_INFORMATION_CLASS { TokenPrivileges = 3 };
+bool GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS infoClass, void* information, DWORD length,
+                         DWORD* returnLength);
 // Whether the token (null: the caller's effective token) has the group
 // enabled. A filtered token (an administrator not elevated) has the
 // Administrators group for deny only: not a member.

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/host_error.h"
+#include "platform/posix/security_store.h"
 
 namespace platform::posix::files {
 
@@ -54,8 +55,11 @@ bool CopyOne(const Target& from, const Target& to, bool failIfExists) {
     // so that a hidden or read-only target is refused.
     auto target = OpenFile(to, GENERIC_WRITE, 0, failIfExists ? CREATE_NEW : CREATE_ALWAYS, attributes);
     if (!target) return false;
+    // A copy takes its security from where it lands (inherited by a new
+    // file, kept by a replaced one), not from the source.
+    const auto ownSecurity = security::ReadStoredFd(target->fd());
     if (CopyContents(source->fd(), target->fd()) && CopyUserAttributes(source->fd(), target->fd()) &&
-        CopyTimes(source->fd(), target->fd())) {
+        security::RestoreStoredFd(target->fd(), ownSecurity) && CopyTimes(source->fd(), target->fd())) {
         return true;
     }
     // A partial copy is not left behind.

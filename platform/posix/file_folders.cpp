@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/posix/file_internal.h"
+#include "platform/posix/security_store.h"
 
 namespace platform {
 
@@ -26,6 +27,7 @@ bool CreateDirectoryW(const wchar_t* path) {
     if (::mkdir(target->host.c_str(), 0777) != 0) {
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, target->host));
     }
+    posix::security::InheritOnCreate(target->host, true);
     SetLastError(ERROR_SUCCESS);
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/host_error.h"
+#include "platform/posix/security_store.h"
 
 namespace platform::posix::files {
 
@@ -144,6 +145,7 @@ std::unique_ptr<FileObject> CreateNew(const Target& target, const OpenMode& mode
         return nullptr;
     }
     StoreAttributesFd(fd, NewFileAttributes(flagsAndAttributes));
+    security::InheritOnCreate(target.host, false);
     return Adopt(fd, target, mode, false);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/locale.h"
 #include "platform/path.h"
 #include "platform/posix/hostpath.h"
+#include "platform/posix/security_store.h"
 #include "platform/text.h"
 
 namespace platform::posix {
@@ -62,9 +63,11 @@ const std::vector<SettingSpec>& Specs() {
         {"system.acp", ValueKind::Number, "the system's ANSI code page, e.g. 1252"},
         {"token.administrator", ValueKind::YesNo, "the user is a member of Administrators"},
         {"token.elevated", ValueKind::YesNo, "the process token is elevated (an unelevated administrator has a filtered token)"},
-        {"token.privileges", ValueKind::Text, "privileges the token holds, comma-separated (disabled until enabled)"},
+        {"token.privileges", ValueKind::Text, "privileges the token holds, comma-separated (disabled until enabled, except SeChangeNotifyPrivilege, enabled as on every token)"},
         {"cpu.sse2", ValueKind::YesNoHost, "the processor reports SSE2: yes, no, or host (ask the real processor)"},
         {"comctl32.version", ValueKind::Version, "version of the common controls library, major.minor"},
+        {"system.missing-exports", ValueKind::Text,
+         "system-library functions to hide, comma-separated, e.g. advapi32.dll!AddAccessAllowedAceEx"},
         {"temp", ValueKind::Folder, "the user's temporary folder (GetTempPathW), or none"},
         {"folder.desktop", ValueKind::Folder, "CSIDL_DESKTOP"},
         {"folder.programs", ValueKind::Folder, "CSIDL_PROGRAMS: the user's Start-menu programs"},
@@ -245,6 +248,7 @@ bool WriteSettingsFile(const fs::path& file, const std::string& text, bool exclu
 void CreateDefaultLayout(const fs::path& directory) {
     std::error_code ec;
     fs::create_directories(directory / "drive_c", ec);
+    security::EnsureDriveRootSecurity(directory / "drive_c");
     const auto values = ReadSettingsFile(directory / kSettingsFile);
     for (const auto& spec : Specs()) {
         if (spec.kind != ValueKind::Folder) continue;
@@ -255,7 +259,7 @@ void CreateDefaultLayout(const fs::path& directory) {
         if (e.rootName.size() != 2) continue;
         fs::path host = directory / (std::string("drive_") + static_cast<char>((e.rootName[0] | 0x20) & 0x7F));
         for (const auto& name : e.names) host /= WideToUtf8(name);
-        fs::create_directories(host, ec);
+        security::CreateFoldersInheriting(host);
     }
 }
 

@@ -49,6 +49,7 @@
 #include "platform/posix/registry_handles.h"
 #include "platform/posix/registry_store.h"
 #include "platform/registry.h"
+#include "platform/security.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -77,9 +78,12 @@ struct HiveKey {
 
 enum class HiveOperation { Save, Restore };
 
-// The one place where saving and restoring keys will require the backup and
-// restore privileges of the caller's token. Not enforced yet: every caller may.
-LONG RequireHivePrivilege(HiveOperation /*operation*/) { return Code(ERROR_SUCCESS); }
+// Saving a key needs the backup privilege enabled in the caller's token,
+// restoring one the restore privilege.
+LONG RequireHivePrivilege(HiveOperation operation) {
+    const wchar_t* privilege = operation == HiveOperation::Save ? L"SeBackupPrivilege" : L"SeRestorePrivilege";
+    return Code(IsPrivilegeEnabled(privilege) ? ERROR_SUCCESS : ERROR_PRIVILEGE_NOT_HELD);
+}
 
 std::uint32_t Crc32(std::span<const BYTE> bytes) {
     static const std::array<std::uint32_t, 256> table = [] {

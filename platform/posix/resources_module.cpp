@@ -1,5 +1,6 @@
 #include "platform/posix/resources_module.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -13,8 +14,10 @@
 #include "platform/error.h"
 #include "platform/posix/host_error.h"
 #include "platform/posix/hostpath.h"
+#include "platform/posix/machine.h"
 #include "platform/posix/res_trailer.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -75,11 +78,27 @@ std::unique_ptr<ModuleObject> ModuleObject::Open(const fs::path& host, DWORD* er
     return module;
 }
 
-ModuleObject::~ModuleObject() {
-    if (mapping_ != nullptr) ::munmap(mapping_, mappingLength_);
+std::unique_ptr<ModuleObject> ModuleObject::ForSystem(std::wstring fileName,
+                                                      std::span<const posix::SystemExport> exports) {
+    std::unique_ptr<ModuleObject> module(new ModuleObject());
+    module->systemName_ = std::move(fileName);
+    module->exports_ = exports;
+    return module;
 }
 
-std::wstring ModuleObject::WindowsPath() const { return posix::ToWindowsPath(hostPath_).value_or(std::wstring()); }
+ModuleObject::~ModuleObject() {
+    if (mapping_ != nullptr) ::munmap(mapping_, mappingLength_);
+    if (library_ != nullptr) ::dlclose(library_);
+}
+
+std::wstring ModuleObject::WindowsPath() const {
+    if (IsSystem()) {
+        // Where a 32-bit program finds the system's libraries.
+        const auto folder = posix::GetSetting("folder.system");
+        return Utf8ToWide(folder.value_or("C:\\Windows\\SysWOW64")) + L"\\" + systemName_;
+    }
+    return posix::ToWindowsPath(hostPath_).value_or(std::wstring());
+}
 
 bool ModuleObject::Owns(HRSRC resource) const {
     if (resource == nullptr || entries_.empty()) return false;
@@ -143,10 +162,22 @@ bool ReleaseModule(HMODULE module) {
     std::unique_ptr<ModuleObject> owned;
     {
         std::lock_guard lock(LoadedMutex());
-        if (Loaded().erase(module) == 0) return false;
+        if (Loaded().count(module) == 0) return false;
+        if (module->IsSystem() || !module->DropReference()) return true;
+        Loaded().erase(module);
         owned.reset(module);
     }
     return true;
+}
+
+HMODULE FindLoadedModule(const std::function<bool(const ModuleObject&)>& match, bool addReference) {
+    std::lock_guard lock(LoadedMutex());
+    for (ModuleObject* module : Loaded()) {
+        if (!match(*module)) continue;
+        if (addReference) module->AddReference();
+        return module;
+    }
+    return nullptr;
 }
 
 }  // namespace posix

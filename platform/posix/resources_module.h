@@ -1,9 +1,12 @@
 // The module object behind HMODULE on this machine: a file's resources
-// mapped read-only and parsed once, handed out in place.
+// mapped read-only and parsed once, handed out in place; for a library
+// loaded to run its code also the host loader's handle; for a system
+// library the layer provides itself, its table of exports.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -11,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/posix/system_modules.h"
 #include "platform/res_file.h"
 #include "platform/resources.h"
 
@@ -24,6 +28,10 @@ public:
     // is opened by (/proc/self/exe for the running executable).
     static std::unique_ptr<ModuleObject> Open(const std::filesystem::path& host, DWORD* error,
                                               const std::filesystem::path& openAs = {});
+
+    // A system library ("advapi32.dll"): no file of its own, no resources.
+    static std::unique_ptr<ModuleObject> ForSystem(std::wstring fileName,
+                                                   std::span<const posix::SystemExport> exports);
 
     ModuleObject(const ModuleObject&) = delete;
     ModuleObject& operator=(const ModuleObject&) = delete;
@@ -41,6 +49,20 @@ public:
     // file but wide strings here).
     const std::wstring& KeepString(unsigned id, std::wstring text);
 
+    // The host loader's handle of a library loaded to run its code; the
+    // module closes it when it is released.
+    void AttachLibrary(void* library) { library_ = library; }
+    void* library() const { return library_; }
+    bool IsSystem() const { return !systemName_.empty(); }
+    // "comctl32.dll" for a system library.
+    const std::wstring& systemName() const { return systemName_; }
+    std::span<const posix::SystemExport> exports() const { return exports_; }
+
+    // Loads of the same library share one module: each LoadLibrary adds a
+    // reference, each FreeLibrary drops one.
+    void AddReference() { ++references_; }
+    bool DropReference() { return --references_ == 0; }
+
 private:
     ModuleObject() = default;
 
@@ -50,6 +72,10 @@ private:
     std::vector<ResourceEntry> entries_;
     std::mutex stringsMutex_;
     std::unordered_map<unsigned, std::wstring> strings_;
+    void* library_ = nullptr;
+    std::wstring systemName_;
+    std::span<const posix::SystemExport> exports_;
+    unsigned references_ = 1;
 };
 
 namespace posix {
@@ -60,9 +86,14 @@ namespace posix {
 ModuleObject* ResolveModule(HMODULE module);
 
 // Keeps a module loaded until ReleaseModule; ReleaseModule is false for a
-// handle that is not loaded.
+// handle that is not loaded. A module stays until its last reference is
+// released; system libraries stay for the whole process.
 HMODULE RegisterModule(std::unique_ptr<ModuleObject> module);
 bool ReleaseModule(HMODULE module);
+
+// A loaded module for which match is true, with one more reference taken
+// (or without, when addReference is false); nullptr when there is none.
+HMODULE FindLoadedModule(const std::function<bool(const ModuleObject&)>& match, bool addReference);
 
 }  // namespace posix
 

@@ -28,7 +28,10 @@ TEST_F(MachineSettingsTest, NewMachineHasDefaultLayoutAndEverySetting) {
     for (const auto& info : posix::KnownSettings()) {
         const auto value = posix::GetSetting(info.name);
         ASSERT_TRUE(value.has_value()) << info.name;
-        EXPECT_FALSE(value->empty()) << info.name;
+        // Only the list of hidden system functions is empty on a new machine.
+        if (info.name != "system.missing-exports") {
+            EXPECT_FALSE(value->empty()) << info.name;
+        }
     }
     EXPECT_EQ(posix::GetSetting("token.administrator"), "yes");
     EXPECT_EQ(posix::GetSetting("folder.program_files"), "C:\\Program Files (x86)");

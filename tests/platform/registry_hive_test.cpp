@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/registry.h"
+#include "platform/security.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 
@@ -45,10 +46,25 @@ std::string Dump(HKEY key, const std::string& indent = "") {
     return out;
 }
 
+// Switches a privilege of the process token (saving needs the backup
+// privilege, restoring the restore privilege).
+bool SwitchPrivilege(const wchar_t* name, bool enable) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return false;
+    TOKEN_PRIVILEGES state{1, {{{0, 0}, enable ? SE_PRIVILEGE_ENABLED : 0}}};
+    const bool switched = LookupPrivilegeValueW(nullptr, name, &state.Privileges[0].Luid) &&
+                          AdjustTokenPrivileges(token, false, &state, 0, nullptr, nullptr) &&
+                          GetLastError() == ERROR_SUCCESS;
+    CloseHandle(token);
+    return switched;
+}
+
 class RegistryHiveTest : public MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        ASSERT_TRUE(SwitchPrivilege(L"SeBackupPrivilege", true));
+        ASSERT_TRUE(SwitchPrivilege(L"SeRestorePrivilege", true));
         ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Quillon\\Product", 0, KEY_ALL_ACCESS, &key_, nullptr),
                   0);
         set(key_, L"DisplayVersion", REG_SZ, {'7', 0, '.', 0, '9', 0, 0, 0});
@@ -281,6 +297,20 @@ TEST_F(RegistryHiveTest, AHandMadeHiveIsReadAsDocumented) {
 
     ASSERT_EQ(RegRestoreKeyW(key_, kHive, 0), 0);
     EXPECT_EQ(Dump(key_), "value 'Value' type 3 [170,0,187,]\nkey 'Sub'\n");
+}
+
+TEST_F(RegistryHiveTest, EachOperationNeedsItsOwnPrivilegeEnabled) {
+    ASSERT_TRUE(SwitchPrivilege(L"SeBackupPrivilege", false));
+    EXPECT_EQ(RegSaveKeyW(key_, kHive), Code(ERROR_PRIVILEGE_NOT_HELD));
+    EXPECT_FALSE(std::filesystem::exists(host(kHive)));
+    ASSERT_TRUE(SwitchPrivilege(L"SeBackupPrivilege", true));
+    ASSERT_EQ(RegSaveKeyW(key_, kHive), 0);
+
+    disturb();
+    const std::string before = Dump(key_);
+    ASSERT_TRUE(SwitchPrivilege(L"SeRestorePrivilege", false));
+    EXPECT_EQ(RegRestoreKeyW(key_, kHive, 0), Code(ERROR_PRIVILEGE_NOT_HELD));
+    EXPECT_EQ(Dump(key_), before);
 }
 
 TEST_F(RegistryHiveTest, InjectedFailuresAreReturnedWithoutEffect) {

@@ -16,6 +16,7 @@ int RunGet(Args args);
 int RunPath(Args args);
 int RunReg(Args args);
 int RunAttrib(Args args);
+int RunAcl(Args args);
 
 // Prints "usage: machine LINE" to standard error and returns 2.
 int Usage(const char* line);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: machine init | set NAME VALUE | get [NAME] | path WINPATH |\n"
-    "       reg query|add|delete KEY ... | attrib [+R|-R] WINPATH\n";
+    "       reg query|add|delete KEY ... | attrib [+R|-R] WINPATH | acl WINPATH\n";
 
 }  // namespace
 
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     if (command == "path") return RunPath(rest);
     if (command == "reg") return RunReg(rest);
     if (command == "attrib") return RunAttrib(rest);
+    if (command == "acl") return RunAcl(rest);
     std::cerr << kUsage;
     return 2;
 }

@@ -1,25 +1,27 @@
-// The installer's entry point. Start-up checks and the wizard build on what
-// is here; for now the installer settles its language as start-up will and
-// introduces itself in it.
+// The installer's entry point: the composition root that puts the screen,
+// the process checks and the application object together. Any command-line
+// arguments are ignored.
 
-#include <iostream>
+#include <memory>
 
-#include "app/identity.h"
-#include "app/languages.h"
-#include "app/texts.h"
-#include "app/version_info.h"
-#include "platform/text.h"
+#include "app/install_app.h"
+#include "app/no_earlier_log.h"
+#include "app/system_checks.h"
+#include "ui/qt/qt_view.h"
+#include "ui/view_factory.h"
 
 int main() {
-    app::SetLanguage(app::DefaultLanguage(app::kProductLanguageMask));
-    if (!app::HasInstallerTexts(app::CurrentLanguage().language)) app::SetLanguage(app::kEnglish);
-    app::SetCurrentApplicationTitle(app::ApplicationTitle(true));
+    const std::unique_ptr<ui::View> view = ui::CreateView(ui::CreateQtView);
 
-    const app::VersionInfo own;
-    std::cout << platform::WideToUtf8(app::CurrentApplicationTitle()) << "\n"
-              << platform::WideToUtf8(own.DisplayNameWithVersion()) << " ("
-              << platform::WideToUtf8(app::ApplicationIdentity()) << ")\n"
-              << platform::WideToUtf8(app::FormatText(100, std::wstring(app::kProductDisplayNameWithVersion)))
-              << "\n";
+    // Both end the process themselves when the machine cannot run the
+    // installer (exit codes 1 and -11).
+    app::CheckProcessor(*view);
+    app::InitializeProcess(*view);
+
+    // The journal's reading of an earlier uninstall log arrives with the
+    // journal; until then there is none to read.
+    app::NoEarlierLog journal;
+    app::CInstallApp application(*view, journal);
+    application.InitInstance();
     return 0;
 }

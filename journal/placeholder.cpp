@@ -1,2 +1,0 @@
-// Keeps the journal library non-empty until its first real sources land.
-namespace journal {}

@@ -1,0 +1,167 @@
+// File security: each file's and folder's descriptor in self-relative form
+// in the extended attribute user.windows.security, read and written through
+// GetFileSecurityW and SetFileSecurityW. Access is not checked against it:
+// the layer keeps and returns descriptors exactly.
+
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error.h"
+#include "platform/posix/file_internal.h"
+#include "platform/posix/security_store.h"
+#include "platform/security.h"
+
+namespace platform::posix::security {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAttributeName = "user.windows.security";
+
+// Reads an attribute through a getter that takes (buffer, size); the value
+// may change size between the two calls, so the read is retried.
+template <class Getter>
+std::optional<Bytes> ReadAttribute(Getter get) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = get(nullptr, 0);
+        if (size < 0) return std::nullopt;
+        Bytes bytes(static_cast<std::size_t>(size));
+        const ssize_t got = get(bytes.data(), bytes.size());
+        if (got >= 0) {
+            bytes.resize(static_cast<std::size_t>(got));
+            return bytes;
+        }
+        if (errno != ERANGE) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Bytes> ReadStored(const fs::path& host) {
+    return ReadAttribute([&](void* buffer, std::size_t size) {
+        return ::getxattr(host.c_str(), kAttributeName, buffer, size);
+    });
+}
+
+std::optional<Bytes> ReadStoredFd(int fd) {
+    return ReadAttribute([&](void* buffer, std::size_t size) { return ::fgetxattr(fd, kAttributeName, buffer, size); });
+}
+
+bool WriteStored(const fs::path& host, std::span<const BYTE> bytes) {
+    return ::setxattr(host.c_str(), kAttributeName, bytes.data(), bytes.size(), 0) == 0;
+}
+
+bool RestoreStoredFd(int fd, const std::optional<Bytes>& stored) {
+    if (stored) return ::fsetxattr(fd, kAttributeName, stored->data(), stored->size(), 0) == 0;
+    // Nothing to remove, or a file system that keeps no attributes at all.
+    return ::fremovexattr(fd, kAttributeName) == 0 || errno == ENODATA || errno == ENOTSUP;
+}
+
+}  // namespace platform::posix::security
+
+namespace platform {
+
+using namespace posix::security;
+namespace files = posix::files;
+
+namespace {
+
+constexpr SECURITY_INFORMATION kKnownInformation =
+    OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+constexpr WORD kOwnerDefaulted = 0x0001;
+constexpr WORD kGroupDefaulted = 0x0002;
+constexpr WORD kDaclControl =
+    SE_DACL_PRESENT | SE_DACL_DEFAULTED | SE_DACL_AUTO_INHERITED | SE_DACL_PROTECTED;
+
+// An existing file or folder named by a Windows path.
+struct Object {
+    files::Target target;
+    bool directory = false;
+};
+
+std::optional<Object> FindObject(const wchar_t* path) {
+    auto target = files::Resolve(path);
+    if (!target) return std::nullopt;
+    const files::Entry entry = files::Examine(target->host);
+    if (!entry.exists) {
+        files::Fail(entry.error != 0 ? entry.error : files::MissingError(target->host));
+        return std::nullopt;
+    }
+    return Object{std::move(*target), entry.directory};
+}
+
+// The parts of a descriptor that the information bits ask for.
+Descriptor Requested(const Descriptor& full, SECURITY_INFORMATION requested) {
+    Descriptor out;
+    if ((requested & OWNER_SECURITY_INFORMATION) != 0) {
+        out.owner = full.owner;
+        out.control |= full.control & kOwnerDefaulted;
+    }
+    if ((requested & GROUP_SECURITY_INFORMATION) != 0) {
+        out.group = full.group;
+        out.control |= full.control & kGroupDefaulted;
+    }
+    if ((requested & DACL_SECURITY_INFORMATION) != 0) {
+        out.dacl = full.dacl;
+        out.control |= full.control & kDaclControl;
+    }
+    return out;
+}
+
+// The object's descriptor with the given parts replaced. An auto-inherit
+// request becomes the auto-inherited state; the request itself is not kept.
+Descriptor Merge(Descriptor current, const Descriptor& change, SECURITY_INFORMATION information) {
+    if ((information & OWNER_SECURITY_INFORMATION) != 0) {
+        current.owner = change.owner;
+        current.control = static_cast<WORD>((current.control & ~kOwnerDefaulted) | (change.control & kOwnerDefaulted));
+    }
+    if ((information & GROUP_SECURITY_INFORMATION) != 0) {
+        current.group = change.group;
+        current.control = static_cast<WORD>((current.control & ~kGroupDefaulted) | (change.control & kGroupDefaulted));
+    }
+    if ((information & DACL_SECURITY_INFORMATION) != 0) {
+        WORD dacl = static_cast<WORD>(change.control & kDaclControl);
+        if ((change.control & SE_DACL_AUTO_INHERIT_REQ) != 0) dacl |= SE_DACL_AUTO_INHERITED;
+        current.control = static_cast<WORD>((current.control & ~(kDaclControl | SE_DACL_AUTO_INHERIT_REQ)) | dacl);
+        current.dacl = change.daclPresent() ? change.dacl : std::nullopt;
+    }
+    return current;
+}
+
+}  // namespace
+
+bool GetFileSecurityW(const wchar_t* path, SECURITY_INFORMATION requested, PSECURITY_DESCRIPTOR descriptor,
+                      DWORD length, DWORD* needed) {
+    const auto object = FindObject(path);
+    if (!object) return false;
+    const Descriptor full = EffectiveDescriptor(object->target.host, object->directory).value_or(Descriptor{});
+    const Bytes bytes = ToSelfRelative(Requested(full, requested));
+    if (needed != nullptr) *needed = static_cast<DWORD>(bytes.size());
+    if (descriptor == nullptr || length < bytes.size()) return files::Fail(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(descriptor, bytes.data(), bytes.size());
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+bool SetFileSecurityW(const wchar_t* path, SECURITY_INFORMATION information, PSECURITY_DESCRIPTOR descriptor) {
+    DWORD error = 0;
+    const auto change = ReadDescriptor(descriptor, &error);
+    if (!change) return files::Fail(error == ERROR_UNKNOWN_REVISION ? ERROR_INVALID_SECURITY_DESCR : error);
+    const auto object = FindObject(path);
+    if (!object) return false;
+    if ((information & kKnownInformation) == 0) {
+        SetLastError(ERROR_SUCCESS);
+        return true;
+    }
+    const Descriptor current = EffectiveDescriptor(object->target.host, object->directory).value_or(Descriptor{});
+    const Bytes bytes = ToSelfRelative(Merge(current, *change, information));
+    if (!WriteStored(object->target.host, bytes)) return files::Fail(files::ErrorForPath(errno, object->target.host));
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,341 @@
+#include "ui/qt/qt_view.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "app/install_state.h"
+#include "app/texts.h"
+#include "platform/text.h"
+
+namespace ui {
+
+namespace {
+
+using app::MessageResult;
+
+QString ToQt(const std::wstring& text) { return QString::fromStdWString(text); }
+
+// Windows texts break lines with "\r\n"; Qt wants "\n".
+QString TextToQt(const std::wstring& text) {
+    QString result = ToQt(text);
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    result.replace(QChar(u'\r'), QChar(u'\n'));
+    return result;
+}
+
+QMessageBox::Icon IconOf(app::MessageIcon icon) {
+    switch (icon) {
+        case app::MessageIcon::None: return QMessageBox::NoIcon;
+        case app::MessageIcon::Error: return QMessageBox::Critical;
+        case app::MessageIcon::Warning: return QMessageBox::Warning;
+        case app::MessageIcon::Information: return QMessageBox::Information;
+        case app::MessageIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton StandardButtonOf(MessageResult button) {
+    switch (button) {
+        case MessageResult::Ok: return QMessageBox::Ok;
+        case MessageResult::Cancel: return QMessageBox::Cancel;
+        case MessageResult::Abort: return QMessageBox::Abort;
+        case MessageResult::Retry: return QMessageBox::Retry;
+        case MessageResult::Ignore: return QMessageBox::Ignore;
+        case MessageResult::Yes: return QMessageBox::Yes;
+        case MessageResult::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+// Whether a window system is there to show windows on. Without one Qt
+// would end the process when the application object is created.
+bool HasDisplay() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#else
+    return true;
+#endif
+}
+
+// The frame window: the close request and Escape go to the wizard logic,
+// which decides whether the frame ends.
+class FrameDialog : public QDialog {
+public:
+    FrameDialog()
+        : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {}
+
+    std::function<void()> onClose;
+
+    void reject() override {
+        if (onClose) onClose();
+        else QDialog::reject();
+    }
+};
+
+}  // namespace
+
+struct QtView::Impl {
+    // The arguments the application object is made with; they must outlive it.
+    int argc = 1;
+    char programName[10] = "installer";
+    char* argv[2] = {programName, nullptr};
+    // Declared before the windows so that it is destroyed after them.
+    std::unique_ptr<QApplication> application;
+
+    std::unique_ptr<FrameDialog> frame;
+    std::map<int, QWidget*> pages;  // owned by the frame
+    std::unique_ptr<QMenu> systemMenu;
+    std::map<int, QAction*> menuEntries;  // owned by the menu
+    FrameEvents* events = nullptr;
+
+    FrameDialog& Frame() {
+        if (!frame) {
+            frame = std::make_unique<FrameDialog>();
+            frame->setContextMenuPolicy(Qt::CustomContextMenu);
+            systemMenu = std::make_unique<QMenu>();
+            QObject::connect(frame.get(), &QWidget::customContextMenuRequested, frame.get(),
+                             [this](const QPoint& at) { systemMenu->popup(frame->mapToGlobal(at)); });
+        }
+        return *frame;
+    }
+
+    QWidget* Window(int window) const {
+        if (window == kFrameWindow) return frame.get();
+        const auto found = pages.find(window);
+        return found == pages.end() ? nullptr : found->second;
+    }
+
+    QWidget* Control(ControlRef control) const {
+        QWidget* window = Window(control.window);
+        if (window == nullptr || control.id == kWholeWindow) return window;
+        return window->findChild<QWidget*>(QString::number(control.id), Qt::FindDirectChildrenOnly);
+    }
+
+    QWidget* Owner(app::MessageOwner owner) const {
+        switch (owner) {
+            case app::MessageOwner::None: return nullptr;
+            case app::MessageOwner::ActiveWindow: return QApplication::activeWindow();
+            case app::MessageOwner::MainWindow:
+                return frame && frame->isVisible() ? frame.get() : QApplication::activeWindow();
+        }
+        return nullptr;
+    }
+};
+
+QtView::QtView() : impl_(std::make_unique<Impl>()) {}
+
+QtView::~QtView() = default;
+
+bool QtView::EnsureApplication() {
+    if (QApplication::instance() != nullptr) return true;
+    if (!HasDisplay()) return false;
+    impl_->application = std::make_unique<QApplication>(impl_->argc, impl_->argv);
+    return true;
+}
+
+MessageResult QtView::ShowMessageBox(const app::MessageBoxRequest& request) {
+    if (!EnsureApplication()) {
+        const MessageResult answer = ClosingAnswer(request);
+        std::cerr << "installer: no display for the message box: "
+                  << platform::WideToUtf8(request.caption.value_or(L"Error")) << ": "
+                  << platform::WideToUtf8(request.text) << "\n";
+        return answer;
+    }
+    QMessageBox box(impl_->Owner(request.owner));
+    // Without a caption of its own the system's default caption is shown.
+    box.setWindowTitle(request.caption ? ToQt(*request.caption) : QStringLiteral("Error"));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(TextToQt(request.text));
+    box.setIcon(IconOf(request.icon));
+    if (request.rightToLeftReading) box.setLayoutDirection(Qt::RightToLeft);
+    if (request.taskModal || request.owner == app::MessageOwner::None) box.setWindowModality(Qt::ApplicationModal);
+
+    std::vector<std::pair<QAbstractButton*, MessageResult>> buttons;
+    for (MessageResult result : ButtonsOf(request.buttons)) {
+        buttons.emplace_back(box.addButton(StandardButtonOf(result)), result);
+    }
+    auto buttonFor = [&](MessageResult result) -> QAbstractButton* {
+        for (const auto& [button, value] : buttons) {
+            if (value == result) return button;
+        }
+        return nullptr;
+    };
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttonFor(DefaultButtonOf(request))));
+    // Escape closes the box only where the system lets the user close it.
+    const MessageResult closing = ClosingAnswer(request);
+    if (closing == MessageResult::Cancel || buttons.size() == 1) box.setEscapeButton(buttonFor(closing));
+    if (request.setForeground) {
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
+    }
+
+    box.exec();
+    for (const auto& [button, value] : buttons) {
+        if (button == box.clickedButton()) return value;
+    }
+    return closing;
+}
+
+void QtView::RunWizard(app::InstallState& state) {
+    std::wstring text;
+    for (const auto& [name, value] : app::DescribeInstallState(state)) {
+        if (!text.empty()) text += L"\r\n";
+        text += platform::Utf8ToWide(name + ": " + value);
+    }
+    app::MessageBoxRequest request;
+    request.text = text;
+    request.caption = app::CurrentApplicationTitle();
+    request.icon = app::MessageIcon::Information;
+    ShowMessageBox(request);
+}
+
+void QtView::SetCaption(const std::wstring& text) {
+    if (!EnsureApplication()) return;
+    impl_->Frame().setWindowTitle(ToQt(text));
+}
+
+// The icon comes from the program's icon resources once the resource
+// loader for icons lands; until then the frame keeps the toolkit's icon.
+void QtView::SetLargeIcon(int /*iconResource*/) {}
+
+bool QtView::CreatePage(int page, int /*layoutId*/) {
+    if (!EnsureApplication() || impl_->pages.contains(page)) return false;
+    auto* widget = new QWidget(&impl_->Frame());
+    widget->setObjectName(QStringLiteral("page") + QString::number(page));
+    widget->hide();
+    impl_->pages[page] = widget;
+    return true;
+}
+
+void QtView::ShowPage(int page, bool visible) {
+    if (QWidget* widget = impl_->Window(page)) widget->setVisible(visible);
+}
+
+std::optional<Rect> QtView::ControlRect(ControlRef control) const {
+    QWidget* widget = impl_->Control(control);
+    if (widget == nullptr) return std::nullopt;
+    const QWidget* frame = impl_->frame.get();
+    const QPoint topLeft = widget == frame ? QPoint(0, 0) : widget->mapTo(frame, QPoint(0, 0));
+    return Rect{topLeft.x(), topLeft.y(), topLeft.x() + widget->width(), topLeft.y() + widget->height()};
+}
+
+void QtView::MoveControl(ControlRef control, const Rect& rect) {
+    QWidget* widget = impl_->Control(control);
+    if (widget == nullptr) return;
+    QPoint topLeft(rect.left, rect.top);
+    QWidget* parent = widget->parentWidget();
+    if (widget == impl_->frame.get()) {
+        widget->resize(rect.right - rect.left, rect.bottom - rect.top);
+        return;
+    }
+    if (parent != nullptr && parent != impl_->frame.get()) topLeft = parent->mapFrom(impl_->frame.get(), topLeft);
+    widget->setGeometry(topLeft.x(), topLeft.y(), rect.right - rect.left, rect.bottom - rect.top);
+}
+
+void QtView::SetControlText(ControlRef control, const std::wstring& text) {
+    QWidget* widget = impl_->Control(control);
+    if (widget == nullptr) return;
+    const QString qtText = TextToQt(text);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(qtText);
+    else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(qtText);
+    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(qtText);
+    else widget->setWindowTitle(qtText);
+}
+
+void QtView::EnableControl(ControlRef control, bool enabled) {
+    if (QWidget* widget = impl_->Control(control)) widget->setEnabled(enabled);
+}
+
+bool QtView::IsControlEnabled(ControlRef control) const {
+    QWidget* widget = impl_->Control(control);
+    return widget != nullptr && widget->isEnabled();
+}
+
+void QtView::SetDefaultButton(int buttonId) {
+    auto* button = qobject_cast<QPushButton*>(impl_->Control({kFrameWindow, buttonId}));
+    if (button == nullptr) return;
+    button->setDefault(true);
+    button->setFocus();
+}
+
+void QtView::AppendSystemMenuSeparator() {
+    if (!EnsureApplication()) return;
+    impl_->Frame();
+    impl_->systemMenu->addSeparator();
+}
+
+void QtView::SetSystemMenuEntry(int command, const std::wstring& text) {
+    if (!EnsureApplication()) return;
+    impl_->Frame();
+    if (const auto found = impl_->menuEntries.find(command); found != impl_->menuEntries.end()) {
+        found->second->setText(ToQt(text));
+        return;
+    }
+    QAction* action = impl_->systemMenu->addAction(ToQt(text));
+    QObject::connect(action, &QAction::triggered, action, [this, command] {
+        if (impl_->events != nullptr) impl_->events->OnSystemCommand(command);
+    });
+    impl_->menuEntries[command] = action;
+}
+
+void QtView::DeleteSystemMenuEntry(int command) {
+    const auto found = impl_->menuEntries.find(command);
+    if (found == impl_->menuEntries.end()) return;
+    impl_->systemMenu->removeAction(found->second);
+    found->second->deleteLater();
+    impl_->menuEntries.erase(found);
+}
+
+void QtView::EnableSystemMenuEntry(int command, bool enabled) {
+    if (const auto found = impl_->menuEntries.find(command); found != impl_->menuEntries.end()) {
+        found->second->setEnabled(enabled);
+    }
+}
+
+int QtView::RunFrame(FrameEvents& events) {
+    if (!EnsureApplication()) {
+        std::cerr << "installer: no display for the installer's window\n";
+        return static_cast<int>(MessageResult::Cancel);
+    }
+    FrameDialog& frame = impl_->Frame();
+    impl_->events = &events;
+    frame.onClose = [&events] { events.OnCommand(2); };
+    std::vector<QMetaObject::Connection> connections;
+    for (QAbstractButton* button : frame.findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        bool numeric = false;
+        const int command = button->objectName().toInt(&numeric);
+        if (!numeric) continue;
+        connections.push_back(QObject::connect(button, &QAbstractButton::clicked, &frame,
+                                               [&events, command] { events.OnCommand(command); }));
+    }
+    const int result = frame.exec();
+    for (const QMetaObject::Connection& connection : connections) QObject::disconnect(connection);
+    frame.onClose = nullptr;
+    impl_->events = nullptr;
+    return result;
+}
+
+void QtView::EndFrame(int result) {
+    if (impl_->frame) impl_->frame->done(result);
+}
+
+std::unique_ptr<View> CreateQtView() { return std::make_unique<QtView>(); }
+
+}  // namespace ui
