@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -21,13 +22,12 @@ std::string ReadAll(const std::filesystem::path& file) {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-    ProgramResult result;
+RunningProgram::RunningProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
     std::string pattern = (std::filesystem::temp_directory_path() / "carpentix-run-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return result;
-    const std::filesystem::path folder(pattern);
-    const std::string outPath = (folder / "out").string();
-    const std::string errPath = (folder / "err").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    folder_ = pattern;
+    const std::string outPath = (folder_ / "out").string();
+    const std::string errPath = (folder_ / "err").string();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -42,16 +42,36 @@ ProgramResult RunProgram(const std::filesystem::path& program, const std::vector
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    if (::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    }
+    if (::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) pid_ = pid;
     posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadAll(outPath);
-    result.err = ReadAll(errPath);
+}
+
+RunningProgram::~RunningProgram() {
+    if (pid_ > 0 && !waited_) {
+        ::kill(pid_, SIGKILL);
+        Wait();
+    }
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+}
+
+ProgramResult RunningProgram::Wait() {
+    ProgramResult result;
+    if (pid_ > 0 && !waited_) {
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        waited_ = true;
+    }
+    result.out = ReadAll(folder_ / "out");
+    result.err = ReadAll(folder_ / "err");
     return result;
+}
+
+std::string RunningProgram::OutputSoFar() const { return ReadAll(folder_ / "out"); }
+
+ProgramResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    RunningProgram running(program, arguments);
+    return running.Wait();
 }
 
 }  // namespace testing_support
