@@ -5,6 +5,7 @@
 // call as an HRESULT.
 #pragma once
 
+#include <new>
 #include <stdexcept>
 
 #include "platform/types.h"
@@ -35,5 +36,20 @@ Function* RequireAdvapiFunction(const char* name) {
 
 // Raises the thread's last error as an HRESULT (after a failed call).
 [[noreturn]] void RaiseLastError();
+
+// Runs an operation that raises SecurityError and tells whether it
+// succeeded; the error stays inside, as the operations that only answer
+// true or false want it.
+template <class Operation>
+bool SucceedsWithoutSecurityError(Operation&& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const SecurityError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 }  // namespace app

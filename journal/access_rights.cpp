@@ -184,14 +184,7 @@ void Grant(const std::wstring& path, DWORD mask, BYTE flags) {
 }  // namespace
 
 bool GrantUsersAccess(const std::wstring& path, platform::DWORD mask, platform::BYTE aceFlags) {
-    try {
-        Grant(path, mask, aceFlags);
-        return true;
-    } catch (const app::SecurityError&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return app::SucceedsWithoutSecurityError([&] { Grant(path, mask, aceFlags); });
 }
 
 }  // namespace journal

@@ -62,14 +62,7 @@ void Switch(const wchar_t* name, bool enable) {
 }  // namespace
 
 bool SetPrivilege(const wchar_t* name, bool enable) {
-    try {
-        Switch(name, enable);
-        return true;
-    } catch (const app::SecurityError&) {
-        return false;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+    return app::SucceedsWithoutSecurityError([&] { Switch(name, enable); });
 }
 
 }  // namespace journal

@@ -51,6 +51,26 @@ Part AclPart(const BYTE* acl, std::size_t available) {
 
 // Reads a self-relative descriptor of `size` bytes (kUnbounded when the
 // caller's block has no known end).
+
+// The descriptor with its parts, or the error of the first part that is not
+// well formed.
+std::optional<Descriptor> Assemble(Descriptor descriptor, const Part& ownerPart, const Part& groupPart,
+                                   const Part& saclPart, const Part& daclPart, DWORD* error) {
+    if (ownerPart.failed || groupPart.failed) {
+        *error = ERROR_INVALID_SID;
+        return std::nullopt;
+    }
+    if (saclPart.failed || daclPart.failed) {
+        *error = ERROR_INVALID_ACL;
+        return std::nullopt;
+    }
+    descriptor.owner = ownerPart.bytes;
+    descriptor.group = groupPart.bytes;
+    descriptor.sacl = saclPart.bytes;
+    descriptor.dacl = daclPart.bytes;
+    return descriptor;
+}
+
 std::optional<Descriptor> ReadSelfRelative(const BYTE* base, std::size_t size, DWORD* error) {
     auto at = [&](std::size_t field) -> std::pair<const BYTE*, std::size_t> {
         const DWORD offset = ReadDword(base + field);
@@ -68,19 +88,7 @@ std::optional<Descriptor> ReadSelfRelative(const BYTE* base, std::size_t size, D
     const Part groupPart = SidPart(group, groupRoom);
     const Part saclPart = (descriptor.control & kSaclPresent) != 0 ? AclPart(sacl, saclRoom) : Part{};
     const Part daclPart = descriptor.daclPresent() ? AclPart(dacl, daclRoom) : Part{};
-    if (ownerPart.failed || groupPart.failed) {
-        *error = ERROR_INVALID_SID;
-        return std::nullopt;
-    }
-    if (saclPart.failed || daclPart.failed) {
-        *error = ERROR_INVALID_ACL;
-        return std::nullopt;
-    }
-    descriptor.owner = ownerPart.bytes;
-    descriptor.group = groupPart.bytes;
-    descriptor.sacl = saclPart.bytes;
-    descriptor.dacl = daclPart.bytes;
-    return descriptor;
+    return Assemble(descriptor, ownerPart, groupPart, saclPart, daclPart, error);
 }
 
 std::optional<Descriptor> ReadAbsolute(const AbsoluteDescriptor& absolute, DWORD* error) {
@@ -94,19 +102,7 @@ std::optional<Descriptor> ReadAbsolute(const AbsoluteDescriptor& absolute, DWORD
     };
     const Part saclPart = (absolute.Control & kSaclPresent) != 0 ? aclPart(absolute.Sacl) : Part{};
     const Part daclPart = descriptor.daclPresent() ? aclPart(absolute.Dacl) : Part{};
-    if (ownerPart.failed || groupPart.failed) {
-        *error = ERROR_INVALID_SID;
-        return std::nullopt;
-    }
-    if (saclPart.failed || daclPart.failed) {
-        *error = ERROR_INVALID_ACL;
-        return std::nullopt;
-    }
-    descriptor.owner = ownerPart.bytes;
-    descriptor.group = groupPart.bytes;
-    descriptor.sacl = saclPart.bytes;
-    descriptor.dacl = daclPart.bytes;
-    return descriptor;
+    return Assemble(descriptor, ownerPart, groupPart, saclPart, daclPart, error);
 }
 
 }  // namespace
