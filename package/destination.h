@@ -1,0 +1,40 @@
+// Destination folders of package entries: folder macros such as
+// "<InstallPath>" or "<CommonData>" turned into real folders, and the shared
+// data folders that receive an access grant for all users as soon as they
+// exist on disk.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace package {
+
+struct SharedFolder {
+    std::wstring path;  // full path
+    bool granted = false;
+};
+
+using SharedFolders = std::vector<SharedFolder>;
+
+// The folder of a destination; may record shared folders; raises
+// std::system_error with the "compress" category's unexpected_error when a
+// shell folder cannot be found. A destination without macro is returned
+// unchanged.
+std::wstring ResolveDestination(const std::wstring& destination, const std::wstring& installFolder,
+                                const std::wstring& sampleFolder, const std::wstring& temporaryFolder,
+                                SharedFolders& sharedFolders);
+
+// Appends the folder unless the list already names it (IsSamePath).
+void RecordSharedFolder(SharedFolders& sharedFolders, const std::wstring& path);
+
+// The shell folder of csidl, else of the fallback; raises unexpected_error
+// when neither gives one.
+std::wstring GetSpecialFolder(int csidl, std::optional<int> fallback = std::nullopt);
+
+// Grants the Users group full control on the recorded folders that now
+// exist, walking up from folder (the parent of a file about to be created);
+// never fails.
+void GrantSharedFolders(SharedFolders& sharedFolders, const std::wstring& folder);
+
+}  // namespace package
