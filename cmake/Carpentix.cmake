@@ -60,6 +60,9 @@ endfunction()
 # Attaches a .res file to an executable after it is linked, so that the
 # program carries its own resources (one file).
 function(carpentix_attach_resources target res_file)
+  # The resources join the program only after a link: a changed .res must
+  # relink the program.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${res_file})
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND resstamp attach $<TARGET_FILE:${target}> ${res_file}
     VERBATIM)

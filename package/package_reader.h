@@ -4,6 +4,7 @@
 // destination and checked by its CRC-32, every step reported to a callback.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -87,5 +88,15 @@ bool VerifyPackage(std::istream& package);
 // after an `error` notification.
 bool ExtractAll(std::istream& package, std::wstring installFolder, std::wstring sampleFolder,
                 std::wstring temporaryFolder, const Callback& callback);
+
+// What a caller may change about an extraction.
+struct ExtractOptions {
+    // Waits before a file in use by another process is read again for its
+    // checksum; empty means sleeping. Tests record the waits instead.
+    std::function<void(std::chrono::milliseconds)> wait;
+};
+
+bool ExtractAll(std::istream& package, std::wstring installFolder, std::wstring sampleFolder,
+                std::wstring temporaryFolder, const Callback& callback, const ExtractOptions& options);
 
 }  // namespace package

@@ -1,0 +1,34 @@
+// The directory at the start of the decompressed package: dataOffset,
+// entryCount and the records, checked against the announced dataOffset
+// before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace package {
+
+// Bytes of dataOffset itself, and of dataOffset plus entryCount.
+inline constexpr std::size_t kDataOffsetSize = 8;
+inline constexpr std::uint64_t kMinimumDataOffset = 12;
+
+struct DirectoryRecord {
+    std::wstring source;
+    std::wstring destination;
+    std::uint32_t kind = 0;
+    std::uint64_t size = 0;
+    std::uint32_t crc32 = 0;
+};
+
+// dataOffset from the first 8 bytes; raises unexpected_error unless it is
+// at least 12 and below 2^32.
+std::uint64_t ReadDataOffset(std::span<const std::byte, kDataOffsetSize> bytes);
+
+// Parses the whole header (dataOffset's 8 bytes included). Raises
+// unexpected_error when entryCount cannot fit, a record runs past the end,
+// or bytes are left over after the last record.
+std::vector<DirectoryRecord> ParseDirectory(std::span<const std::byte> header);
+
+}  // namespace package

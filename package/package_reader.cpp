@@ -1,0 +1,113 @@
+// Opening the package resource, the verification pass and the extraction
+// pass.
+
+#include "package/package_reader.h"
+
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/device/null.hpp>
+#include <boost/iostreams/stream.hpp>
+#include <optional>
+#include <span>
+
+#include "package/compress_error.h"
+#include "package/decompression.h"
+#include "package/error_report.h"
+#include "package/package_extractor.h"
+#include "platform/resources.h"
+
+namespace package {
+
+namespace {
+
+constexpr platform::WORD kPackageType = 260;
+constexpr platform::WORD kPackageId = 134;
+
+using PackageStream = boost::iostreams::stream<boost::iostreams::array_source>;
+
+std::span<const std::byte> PackageBytes() {
+    const platform::HRSRC resource = platform::FindResourceW(nullptr, kPackageId, kPackageType);
+    if (resource == nullptr) return {};
+    return platform::ResourceBytes(nullptr, resource);
+}
+
+// Hands each decompressed chunk to the extractor, which may take it in
+// several pieces; boost's copy offers the rest again.
+class ExtractorSink {
+public:
+    using char_type = char;
+    using category = boost::iostreams::sink_tag;
+
+    explicit ExtractorSink(PackageExtractor& extractor) : extractor_(&extractor) {}
+
+    std::streamsize write(const char* data, std::streamsize n) {
+        const std::size_t taken =
+            extractor_->Write(reinterpret_cast<const std::byte*>(data), static_cast<std::size_t>(n));
+        return static_cast<std::streamsize>(taken);
+    }
+
+private:
+    PackageExtractor* extractor_;
+};
+
+void SendError(const Callback& callback, const ErrorReport& report) {
+    if (!callback) return;
+    try {
+        callback(notification::error{report.code, report.path});
+    } catch (...) {
+        // The error is reported once; what the callback does with it cannot
+        // make a second one.
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<std::istream> OpenPackage() {
+    static const char kNothing = 0;
+    const std::span<const std::byte> bytes = PackageBytes();
+    const char* begin = bytes.empty() ? &kNothing : reinterpret_cast<const char*>(bytes.data());
+    return std::make_unique<PackageStream>(begin, begin + bytes.size());
+}
+
+bool VerifyPackage(std::istream& package) {
+    try {
+        Decompression decompression(package);
+        decompression.CopyTo(boost::iostreams::null_sink());
+    } catch (...) {
+        return false;
+    }
+    std::streambuf* bytes = package.rdbuf();
+    const bool allRead =
+        bytes != nullptr && std::istream::traits_type::eq_int_type(bytes->sgetc(), std::istream::traits_type::eof());
+    return !package.fail() && allRead;
+}
+
+bool ExtractAll(std::istream& package, std::wstring installFolder, std::wstring sampleFolder,
+                std::wstring temporaryFolder, const Callback& callback) {
+    return ExtractAll(package, std::move(installFolder), std::move(sampleFolder), std::move(temporaryFolder), callback,
+                      ExtractOptions{});
+}
+
+bool ExtractAll(std::istream& package, std::wstring installFolder, std::wstring sampleFolder,
+                std::wstring temporaryFolder, const Callback& callback, const ExtractOptions& options) {
+    std::optional<PackageExtractor> extractor;
+    try {
+        // The caller verifies the package here and may raise damaged_package.
+        if (callback) callback(notification::start{});
+        extractor.emplace(std::move(installFolder), std::move(sampleFolder), std::move(temporaryFolder), callback,
+                          options.wait ? RetryWait(options.wait) : RetryWait(SleepWait));
+        Decompression decompression(package);
+        decompression.CopyTo(ExtractorSink(*extractor));
+        // Empty entries behind the last data byte are still created: the
+        // directory announces them and the caller records them.
+        extractor->FinishEmptyTail();
+        if (!extractor->Complete()) throw std::system_error(make_error_code(compress_errc::unexpected_error));
+        if (callback) callback(notification::finish{decompression.compressedRead(), extractor->total()});
+        return true;
+    } catch (...) {
+        const ErrorReport report = ReportCurrentException(extractor ? extractor->StartedPath() : std::nullopt);
+        SendError(callback, report);
+        return false;
+    }
+}
+
+}  // namespace package

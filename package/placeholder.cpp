@@ -1,2 +1,0 @@
-// Keeps the package library non-empty until its first real sources land.
-namespace package {}
