@@ -9,7 +9,8 @@
 # --build  the CMake build folder holding tools/pkgtool, tools/machine and
 #          bench/make_package_tree (default: build-bench beside this folder)
 # --work   where the trees, packages and throw-away machines go (default: a
-#          new temporary folder, removed at the end unless --keep)
+#          new temporary folder, removed at the end unless --keep; a folder
+#          given here is kept)
 # --runs   repetitions of each timing; the best is reported (default 3)
 # --no-memory  skip the 10 MB / 500 MB peak-memory comparison
 # --instructions  also count the instructions of each run under valgrind's
@@ -57,8 +58,11 @@ if [[ $instructions -eq 1 ]] && ! command -v valgrind >/dev/null; then
     exit 1
 fi
 
+# A work folder given by the caller is left in place; our own is removed.
 if [[ -z $work ]]; then
     work=$(mktemp -d "${TMPDIR:-/tmp}/package-bench.XXXXXX")
+else
+    keep=1
 fi
 mkdir -p "$work"
 cleanup() { [[ $keep -eq 1 ]] || rm -rf "$work"; }

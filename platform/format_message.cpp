@@ -46,23 +46,23 @@ std::optional<unsigned> ParseNumber(std::wstring_view text, std::size_t& pos) {
 
 // Parses "s", "-10s", "08X", "lu", "I64d" ...; nullopt for anything the
 // layer does not support (including '*' widths, which take extra inserts).
-std::optional<InsertFormat> ParseInsertFormat(std::wstring_view spec) {
+std::optional<InsertFormat> ParseInsertFormat(std::wstring_view pattern) {
     InsertFormat format;
     std::size_t pos = 0;
-    while (pos < spec.size() && std::wstring_view(L"-+ #0").find(spec[pos]) != std::wstring_view::npos) {
-        format.flags += static_cast<char>(spec[pos]);
+    while (pos < pattern.size() && std::wstring_view(L"-+ #0").find(pattern[pos]) != std::wstring_view::npos) {
+        format.flags += static_cast<char>(pattern[pos]);
         ++pos;
     }
-    if (pos < spec.size() && spec[pos] >= L'1' && spec[pos] <= L'9') {
-        format.width = ParseNumber(spec, pos);
+    if (pos < pattern.size() && pattern[pos] >= L'1' && pattern[pos] <= L'9') {
+        format.width = ParseNumber(pattern, pos);
         if (!format.width) return std::nullopt;
     }
-    if (pos < spec.size() && spec[pos] == L'.') {
+    if (pos < pattern.size() && pattern[pos] == L'.') {
         ++pos;
-        format.precision = ParseNumber(spec, pos);
+        format.precision = ParseNumber(pattern, pos);
         if (!format.precision) return std::nullopt;
     }
-    const std::wstring_view rest = spec.substr(pos);
+    const std::wstring_view rest = pattern.substr(pos);
     for (const std::wstring_view prefix : {L"I64", L"ll", L"L", L"j", L"z", L"t"}) {
         if (rest.starts_with(prefix)) {
             format.wide = true;
@@ -78,8 +78,8 @@ std::optional<InsertFormat> ParseInsertFormat(std::wstring_view spec) {
             }
         }
     }
-    if (pos + 1 != spec.size()) return std::nullopt;
-    format.conversion = spec[pos];
+    if (pos + 1 != pattern.size()) return std::nullopt;
+    format.conversion = pattern[pos];
     if (std::wstring_view(L"sScCdiuxXo").find(format.conversion) == std::wstring_view::npos) return std::nullopt;
     return format;
 }
@@ -113,22 +113,22 @@ std::wstring FormatInteger(const std::wstring& text, const InsertFormat& format)
     std::string flags = format.flags;
     // '#' has no meaning for signed conversions (and printf leaves it undefined).
     if (format.conversion == L'd' || format.conversion == L'i') std::erase(flags, '#');
-    std::string spec = "%" + flags;
-    if (format.width) spec += std::to_string(*format.width);
-    if (format.precision) spec += "." + std::to_string(*format.precision);
-    spec += "ll";
-    spec += static_cast<char>(format.conversion == L'i' ? L'd' : format.conversion);
+    std::string pattern = "%" + flags;
+    if (format.width) pattern += std::to_string(*format.width);
+    if (format.precision) pattern += "." + std::to_string(*format.precision);
+    pattern += "ll";
+    pattern += static_cast<char>(format.conversion == L'i' ? L'd' : format.conversion);
 
     const bool isSigned = format.conversion == L'd' || format.conversion == L'i';
     char buffer[2 * kMaxFieldWidth + 64];
     int written = 0;
     if (isSigned) {
         const long long number = format.wide ? *value : static_cast<long long>(static_cast<std::int32_t>(*value));
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), number);
+        written = std::snprintf(buffer, sizeof buffer, pattern.c_str(), number);
     } else {
         const unsigned long long number = format.wide ? static_cast<unsigned long long>(*value)
                                                       : static_cast<unsigned long long>(static_cast<std::uint32_t>(*value));
-        written = std::snprintf(buffer, sizeof buffer, spec.c_str(), number);
+        written = std::snprintf(buffer, sizeof buffer, pattern.c_str(), number);
     }
     if (written < 0) return text;
     return std::wstring(buffer, buffer + std::min(static_cast<std::size_t>(written), sizeof buffer - 1));
@@ -210,18 +210,18 @@ private:
         if (pos < format.size() && format[pos] >= L'0' && format[pos] <= L'9') {
             number = number * 10 + static_cast<std::size_t>(format[pos++] - L'0');
         }
-        std::wstring_view spec = L"s";
+        std::wstring_view pattern = L"s";
         if (pos < format.size() && format[pos] == L'!') {
             const std::size_t close = format.find(L'!', pos + 1);
             if (close == std::wstring_view::npos) return Fail(ERROR_INVALID_PARAMETER);
-            spec = format.substr(pos + 1, close - pos - 1);
+            pattern = format.substr(pos + 1, close - pos - 1);
             pos = close + 1;
         }
         if (ignoreInserts_) {
             out += format.substr(start, pos - start);
             return true;
         }
-        const std::optional<InsertFormat> parsed = ParseInsertFormat(spec);
+        const std::optional<InsertFormat> parsed = ParseInsertFormat(pattern);
         if (!parsed || number > inserts_.size()) return Fail(ERROR_INVALID_PARAMETER);
         out += FormatInsert(inserts_[number - 1], *parsed);
         return true;

@@ -24,7 +24,7 @@ namespace {
 
 enum class ValueKind { Text, YesNo, YesNoHost, Number, Folder, Version };
 
-struct SettingSpec {
+struct SettingDefinition {
     std::string name;
     ValueKind kind;
     std::string description;
@@ -55,8 +55,8 @@ unsigned LangIdFromEnvironment() {
     return 0x0409;
 }
 
-const std::vector<SettingSpec>& Specs() {
-    static const std::vector<SettingSpec> specs{
+const std::vector<SettingDefinition>& Definitions() {
+    static const std::vector<SettingDefinition> definitions{
         {"user.name", ValueKind::Text, "the user's account name; names the profile folder C:\\Users\\<name>"},
         {"user.langid", ValueKind::Number, "the user's default language identifier (LANGID), e.g. 0x0407 for German"},
         {"user.lcid", ValueKind::Number, "the user's default locale (LCID); normally equal to user.langid"},
@@ -86,12 +86,12 @@ const std::vector<SettingSpec>& Specs() {
         {"folder.program_files_common", ValueKind::Folder, "CSIDL_PROGRAM_FILES_COMMON"},
         {"folder.common_documents", ValueKind::Folder, "CSIDL_COMMON_DOCUMENTS: C:\\Users\\Public\\Documents"},
     };
-    return specs;
+    return definitions;
 }
 
-const SettingSpec* FindSpec(std::string_view name) {
-    for (const auto& spec : Specs()) {
-        if (spec.name == name) return &spec;
+const SettingDefinition* FindDefinition(std::string_view name) {
+    for (const auto& definition : Definitions()) {
+        if (definition.name == name) return &definition;
     }
     return nullptr;
 }
@@ -145,13 +145,13 @@ bool ParseNumber(std::string_view text, unsigned long& value) {
     return end != s.c_str() && *end == '\0';
 }
 
-bool Validate(const SettingSpec& spec, std::string_view value, std::string* why) {
+bool Validate(const SettingDefinition& definition, std::string_view value, std::string* why) {
     auto fail = [&](const char* text) {
         if (why != nullptr) *why = text;
         return false;
     };
     unsigned long number = 0;
-    switch (spec.kind) {
+    switch (definition.kind) {
     case ValueKind::Text:
         if (value.find('\n') != std::string_view::npos) return fail("the value must be one line");
         return true;
@@ -220,10 +220,10 @@ std::map<std::string, std::string, std::less<>> ReadSettingsFile(const fs::path&
 std::string SettingsText(const std::map<std::string, std::string, std::less<>>& values) {
     std::ostringstream out;
     out << "# Settings of this machine. Change them with: machine set NAME VALUE\n";
-    for (const auto& spec : Specs()) {
-        out << "\n# " << spec.description << "\n";
-        auto it = values.find(spec.name);
-        out << spec.name << " = " << (it != values.end() ? it->second : ComputeDefault(spec.name)) << "\n";
+    for (const auto& definition : Definitions()) {
+        out << "\n# " << definition.description << "\n";
+        auto it = values.find(definition.name);
+        out << definition.name << " = " << (it != values.end() ? it->second : ComputeDefault(definition.name)) << "\n";
     }
     return out.str();
 }
@@ -250,10 +250,10 @@ void CreateDefaultLayout(const fs::path& directory) {
     fs::create_directories(directory / "drive_c", ec);
     security::EnsureDriveRootSecurity(directory / "drive_c");
     const auto values = ReadSettingsFile(directory / kSettingsFile);
-    for (const auto& spec : Specs()) {
-        if (spec.kind != ValueKind::Folder) continue;
-        auto it = values.find(spec.name);
-        const std::string value = it != values.end() ? it->second : ComputeDefault(spec.name);
+    for (const auto& definition : Definitions()) {
+        if (definition.kind != ValueKind::Folder) continue;
+        auto it = values.find(definition.name);
+        const std::string value = it != values.end() ? it->second : ComputeDefault(definition.name);
         if (value == "none") continue;
         const PathElements e = SplitPath(Utf8ToWide(value));
         if (e.rootName.size() != 2) continue;
@@ -339,7 +339,7 @@ void UseMachine(const fs::path& directory) {
 const std::vector<SettingInfo>& KnownSettings() {
     static const std::vector<SettingInfo> infos = [] {
         std::vector<SettingInfo> out;
-        for (const auto& spec : Specs()) out.push_back({spec.name, spec.description});
+        for (const auto& definition : Definitions()) out.push_back({definition.name, definition.description});
         return out;
     }();
     return infos;
@@ -348,7 +348,7 @@ const std::vector<SettingInfo>& KnownSettings() {
 std::string DefaultSetting(std::string_view name) { return ComputeDefault(name); }
 
 std::optional<std::string> GetSetting(std::string_view name) {
-    if (FindSpec(name) == nullptr) return std::nullopt;
+    if (FindDefinition(name) == nullptr) return std::nullopt;
     auto& cache = Cache();
     std::lock_guard guard(cache.mutex);
     RefreshLocked(cache);
@@ -357,12 +357,12 @@ std::optional<std::string> GetSetting(std::string_view name) {
 }
 
 bool SetSetting(std::string_view name, std::string_view value, std::string* why) {
-    const SettingSpec* spec = FindSpec(name);
-    if (spec == nullptr) {
+    const SettingDefinition* definition = FindDefinition(name);
+    if (definition == nullptr) {
         if (why != nullptr) *why = "unknown setting";
         return false;
     }
-    if (!Validate(*spec, value, why)) return false;
+    if (!Validate(*definition, value, why)) return false;
     auto& cache = Cache();
     std::lock_guard guard(cache.mutex);
     RefreshLocked(cache);
@@ -373,7 +373,7 @@ bool SetSetting(std::string_view name, std::string_view value, std::string* why)
         return false;
     }
     cache.size = -1;  // re-read on next access
-    if (spec->kind == ValueKind::Folder && value != "none") CreateDefaultLayout(cache.directory);
+    if (definition->kind == ValueKind::Folder && value != "none") CreateDefaultLayout(cache.directory);
     return true;
 }
 

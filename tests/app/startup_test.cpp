@@ -110,13 +110,13 @@ std::vector<platform::BYTE> DwordBytes(platform::DWORD value, std::size_t size =
     return bytes;
 }
 
-resbuilder::VersionSpec ProductVersion(std::uint64_t version, const std::wstring& versionText) {
-    resbuilder::VersionSpec spec;
-    spec.fileVersion = version;
-    spec.productVersion = version;
-    spec.stringTables = {{L"040904b0", {{L"ProductName", L"Carpentix"}, {L"ProductVersion", versionText}}}};
-    spec.translations = {{0x0409, 1200}};
-    return spec;
+resbuilder::VersionDescription ProductVersion(std::uint64_t version, const std::wstring& versionText) {
+    resbuilder::VersionDescription described;
+    described.fileVersion = version;
+    described.productVersion = version;
+    described.stringTables = {{L"040904b0", {{L"ProductName", L"Carpentix"}, {L"ProductVersion", versionText}}}};
+    described.translations = {{0x0409, 1200}};
+    return described;
 }
 
 class StartupTest : public testing_support::MachineTest {
@@ -149,13 +149,13 @@ protected:
         SetValue(key, name, platform::REG_SZ, TextBytes(text));
     }
 
-    // A main program at path, with the version resource of spec (none when
+    // A main program at path, with the version resource of described (none when
     // nullopt), registered as the installed program.
-    void InstallProgram(const std::optional<resbuilder::VersionSpec>& spec, const std::wstring& path = kProgramPath) {
+    void InstallProgram(const std::optional<resbuilder::VersionDescription>& described, const std::wstring& path = kProgramPath) {
         writeFile(path, "MZ stand-in of a program");
-        if (spec) {
+        if (described) {
             const std::vector<std::byte> res = resbuilder::WriteRes(
-                {{platform::RT_VERSION, 1, 0x0409, resbuilder::BuildVersionResource(*spec)}});
+                {{platform::RT_VERSION, 1, 0x0409, resbuilder::BuildVersionResource(*described)}});
             ASSERT_TRUE(platform::posix::AttachResources(host(path), res));
         }
         SetText(L"Software\\Quillon", L"Carpentix 7 Path", path);
@@ -220,9 +220,9 @@ TEST_F(StartupTest, InstallKindFollowsTheInstalledVersion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ui = FakeUi();
-        std::optional<resbuilder::VersionSpec> spec;
-        if (c.version) spec = ProductVersion(*c.version, c.versionText);
-        InstallProgram(spec);
+        std::optional<resbuilder::VersionDescription> described;
+        if (c.version) described = ProductVersion(*c.version, c.versionText);
+        InstallProgram(described);
 
         app::CInstallApp& installer = Start();
         EXPECT_EQ(ui.wizards, 1);

@@ -18,7 +18,7 @@
 
 namespace {
 
-using resbuilder::VersionSpec;
+using resbuilder::VersionDescription;
 
 constexpr std::uint16_t kUnicode = 1200;
 constexpr std::uint16_t kWestern = 1252;
@@ -53,32 +53,32 @@ protected:
         app::SetLanguage(app::kEnglish);
     }
 
-    // A program file carrying the version resource of spec.
-    std::wstring Program(const VersionSpec& spec, const std::wstring& path = L"C:\\Programs\\Carpentix.exe") {
+    // A program file carrying the version resource of described.
+    std::wstring Program(const VersionDescription& described, const std::wstring& path = L"C:\\Programs\\Carpentix.exe") {
         writeFile(path, "MZ not really a program");
         const std::vector<std::byte> res = resbuilder::WriteRes(
-            {{platform::RT_VERSION, 1, 0x0409, resbuilder::BuildVersionResource(spec)}});
+            {{platform::RT_VERSION, 1, 0x0409, resbuilder::BuildVersionResource(described)}});
         EXPECT_TRUE(platform::posix::AttachResources(host(path), res));
         return path;
     }
 
-    static VersionSpec Product(std::wstring name, std::wstring version, std::uint32_t flagsMask = 0x3F,
+    static VersionDescription Product(std::wstring name, std::wstring version, std::uint32_t flagsMask = 0x3F,
                                std::uint32_t flags = 0) {
-        VersionSpec spec;
-        spec.fileVersion = 0x0007000B00020003ull;
-        spec.productVersion = spec.fileVersion;
-        spec.flagsMask = flagsMask;
-        spec.flags = flags;
-        spec.stringTables = {{L"040c04b0", {{L"ProductName", name}, {L"ProductVersion", version}}}};
-        spec.translations = {{0x040c, kUnicode}};
-        return spec;
+        VersionDescription described;
+        described.fileVersion = 0x0007000B00020003ull;
+        described.productVersion = described.fileVersion;
+        described.flagsMask = flagsMask;
+        described.flags = flags;
+        described.stringTables = {{L"040c04b0", {{L"ProductName", name}, {L"ProductVersion", version}}}};
+        described.translations = {{0x040c, kUnicode}};
+        return described;
     }
 };
 
 TEST_F(VersionInfoTest, DisplayNameWithVersionFollowsTheFlags) {
     struct Case {
         const char* what;
-        VersionSpec spec;
+        VersionDescription described;
         int language;
         std::wstring expected;
     };
@@ -104,30 +104,30 @@ TEST_F(VersionInfoTest, DisplayNameWithVersionFollowsTheFlags) {
     };
     for (const Case& c : cases) {
         app::SetLanguage(c.language);
-        const app::VersionInfo info(Program(c.spec));
+        const app::VersionInfo info(Program(c.described));
         EXPECT_EQ(info.DisplayNameWithVersion(), c.expected) << c.what;
-        EXPECT_EQ(info.DisplayName(), c.spec.stringTables[0].strings[0].second) << c.what;
+        EXPECT_EQ(info.DisplayName(), c.described.stringTables[0].strings[0].second) << c.what;
     }
 }
 
 TEST_F(VersionInfoTest, OnlyUnicodeTranslationsAreReadInTableOrder) {
-    VersionSpec spec = Product(L"Carpentix", L"7.10p");
-    spec.stringTables = {
+    VersionDescription described = Product(L"Carpentix", L"7.10p");
+    described.stringTables = {
         {L"040904e4", {{L"ProductName", L"Western"}}},
         {L"040c04b0", {{L"ProductName", L"Carpentix fran\u00e7ais"}}},
         {L"040904b0", {{L"ProductName", L"Carpentix English"}}},
     };
-    spec.translations = {{0x0409, kWestern}, {0x040c, kUnicode}, {0x0409, kUnicode}};
-    const app::VersionInfo info(Program(spec));
+    described.translations = {{0x0409, kWestern}, {0x040c, kUnicode}, {0x0409, kUnicode}};
+    const app::VersionInfo info(Program(described));
     EXPECT_EQ(info.TranslationKeys(), (std::vector<std::wstring>{L"040c04b0", L"040904b0"}));
     EXPECT_EQ(info.ProductName(), L"Carpentix fran\u00e7ais");
 }
 
 TEST_F(VersionInfoTest, WesternCodePageOnlyGivesNoStringsButAVersion) {
-    VersionSpec spec = Product(L"Carpentix", L"7.10p");
-    spec.stringTables = {{L"040904e4", {{L"ProductName", L"Carpentix"}, {L"ProductVersion", L"7.10p"}}}};
-    spec.translations = {{0x0409, kWestern}};
-    const app::VersionInfo info(Program(spec));
+    VersionDescription described = Product(L"Carpentix", L"7.10p");
+    described.stringTables = {{L"040904e4", {{L"ProductName", L"Carpentix"}, {L"ProductVersion", L"7.10p"}}}};
+    described.translations = {{0x0409, kWestern}};
+    const app::VersionInfo info(Program(described));
     EXPECT_TRUE(info.TranslationKeys().empty());
     EXPECT_EQ(info.ProductName(), L"");
     EXPECT_EQ(info.ProductVersion(), L"");
@@ -136,9 +136,9 @@ TEST_F(VersionInfoTest, WesternCodePageOnlyGivesNoStringsButAVersion) {
 }
 
 TEST_F(VersionInfoTest, ResourceWithoutFixedPartHasVersionZero) {
-    VersionSpec spec = Product(L"Carpentix", L"7.11 b\u00eata", 0x3F, 0xF);
-    spec.withFixedPart = false;
-    const app::VersionInfo info(Program(spec));
+    VersionDescription described = Product(L"Carpentix", L"7.11 b\u00eata", 0x3F, 0xF);
+    described.withFixedPart = false;
+    const app::VersionInfo info(Program(described));
     EXPECT_FALSE(info.HasFixedPart());
     EXPECT_EQ(info.FileVersion(), 0u);
     EXPECT_EQ(info.DisplayNameWithVersion(), L"Carpentix 7.11 b\u00eata");
@@ -146,7 +146,7 @@ TEST_F(VersionInfoTest, ResourceWithoutFixedPartHasVersionZero) {
 
 TEST_F(VersionInfoTest, FilesWithoutVersionInformationAreEmpty) {
     writeFile(L"C:\\Programs\\Plain.exe", "MZ plain");
-    VersionSpec noTranslation = Product(L"Carpentix", L"7.10p");
+    VersionDescription noTranslation = Product(L"Carpentix", L"7.10p");
     noTranslation.translations.clear();
     const std::wstring withoutTranslation = Program(noTranslation, L"C:\\Programs\\NoTranslation.exe");
 

@@ -47,13 +47,13 @@ inline Bytes Noise(std::size_t size, std::uint32_t seed) {
     return bytes;
 }
 
-inline pkgwriter::EntrySpec Entry(std::wstring source, std::wstring destination, Bytes data,
+inline pkgwriter::EntryData Entry(std::wstring source, std::wstring destination, Bytes data,
                                   std::uint32_t kind = package::ProgramFile) {
-    return pkgwriter::EntrySpec{std::move(source), std::move(destination), kind, std::move(data)};
+    return pkgwriter::EntryData{std::move(source), std::move(destination), kind, std::move(data)};
 }
 
 inline Bytes Compressed(const Bytes& decompressed) { return pkgwriter::Compress(decompressed); }
-inline Bytes Package(const std::vector<pkgwriter::EntrySpec>& entries) {
+inline Bytes Package(const std::vector<pkgwriter::EntryData>& entries) {
     return Compressed(pkgwriter::BuildStream(entries));
 }
 

@@ -229,7 +229,7 @@ struct EmptyEntryCase {
 class EmptyEntryTest : public ExtractTest, public testing::WithParamInterface<EmptyEntryCase> {};
 
 TEST_P(EmptyEntryTest, EveryEntryIsCreatedAndEnded) {
-    std::vector<pkgwriter::EntrySpec> entries;
+    std::vector<pkgwriter::EntryData> entries;
     for (std::size_t i = 0; i < GetParam().sizes.size(); ++i) {
         entries.push_back(Entry(L"e" + std::to_wstring(i) + L".bin", L"<InstallPath>",
                                 Noise(GetParam().sizes[i], static_cast<std::uint32_t>(i))));

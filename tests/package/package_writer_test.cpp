@@ -61,7 +61,7 @@ TEST(PackageWriterTest, Crc32KnownValuesAndChaining) {
 }
 
 TEST(PackageWriterTest, StreamLayoutByteForByte) {
-    std::vector<pkgwriter::EntrySpec> entries(2);
+    std::vector<pkgwriter::EntryData> entries(2);
     entries[0] = {L"x\\f.bin", L"<InstallPath>", 2, Bytes("abc")};
     // A character outside the BMP counts as two UTF-16 units.
     entries[1] = {L"\U0001F600", L"", 7, {}};
@@ -81,7 +81,7 @@ TEST(PackageWriterTest, StreamLayoutByteForByte) {
 }
 
 TEST(PackageWriterTest, HeaderReadsBackAndMalformedHeadersAreRejected) {
-    const std::vector<pkgwriter::EntrySpec> entries{{L"a\\b.txt", L"<CommonData>\\Q", 3, Bytes("hello")}};
+    const std::vector<pkgwriter::EntryData> entries{{L"a\\b.txt", L"<CommonData>\\Q", 3, Bytes("hello")}};
     const std::vector<std::byte> header = pkgwriter::BuildHeader(entries);
     const auto parsed = pkgwriter::ParseHeader(header);
     ASSERT_TRUE(parsed);

@@ -248,11 +248,11 @@ TEST_F(StringBundles, ZeroBufferMaxHandsOutTheTextInPlace) {
 }
 
 TEST_F(ResourcesTest, VersionInformationOfAFile) {
-    resbuilder::VersionSpec spec;
-    spec.fileVersion = 0x0007000A00100001;
-    spec.stringTables = {{L"040004b0", {{L"ProductName", L"Carpentix"}}}};
-    spec.translations = {{0x0400, 1200}};
-    const auto version = resbuilder::BuildVersionResource(spec);
+    resbuilder::VersionDescription described;
+    described.fileVersion = 0x0007000A00100001;
+    described.stringTables = {{L"040004b0", {{L"ProductName", L"Carpentix"}}}};
+    described.translations = {{0x0400, 1200}};
+    const auto version = resbuilder::BuildVersionResource(described);
     Stamp(program_, {{platform::RT_RCDATA, 1, 0, Bytes("x")}, {platform::RT_VERSION, 1, 0x0409, version}});
 
     platform::DWORD handle = 99;

@@ -107,14 +107,14 @@ TEST(VersionBlock, MissingNamesAreNotFound) {
 }
 
 TEST(VersionBlock, BuilderOutputAnswersTheInstallersQueries) {
-    resbuilder::VersionSpec spec;
-    spec.fileVersion = 0x0007000A00100001;
-    spec.productVersion = 0x0007000A00000000;
-    spec.flags = platform::VS_FF_PRERELEASE | platform::VS_FF_PRIVATEBUILD;
-    spec.stringTables = {{L"040004b0", {{L"ProductName", L"Carpentix"}, {L"ProductVersion", L"7.11 b\u00eata"}}},
+    resbuilder::VersionDescription described;
+    described.fileVersion = 0x0007000A00100001;
+    described.productVersion = 0x0007000A00000000;
+    described.flags = platform::VS_FF_PRERELEASE | platform::VS_FF_PRIVATEBUILD;
+    described.stringTables = {{L"040004b0", {{L"ProductName", L"Carpentix"}, {L"ProductVersion", L"7.11 b\u00eata"}}},
                          {L"040c04b0", {{L"ProductName", L"Carpentix FR"}}}};
-    spec.translations = {{0x0400, 1200}, {0x040c, 1200}};
-    const auto block = resbuilder::BuildVersionResource(spec);
+    described.translations = {{0x0400, 1200}, {0x040c, 1200}};
+    const auto block = resbuilder::BuildVersionResource(described);
 
     const auto fixed = Fixed(block);
     ASSERT_TRUE(fixed);
@@ -129,10 +129,10 @@ TEST(VersionBlock, BuilderOutputAnswersTheInstallersQueries) {
 }
 
 TEST(VersionBlock, BlockWithoutFixedPartOrTranslations) {
-    resbuilder::VersionSpec spec;
-    spec.withFixedPart = false;
-    spec.stringTables = {{L"040904e4", {{L"ProductName", L"Other"}}}};
-    const auto block = resbuilder::BuildVersionResource(spec);
+    resbuilder::VersionDescription described;
+    described.withFixedPart = false;
+    described.stringTables = {{L"040904e4", {{L"ProductName", L"Other"}}}};
+    const auto block = resbuilder::BuildVersionResource(described);
     EXPECT_FALSE(Fixed(block));
     EXPECT_TRUE(Translations(block).empty());
     EXPECT_EQ(Text(block, L"\\StringFileInfo\\040904e4\\ProductName"), L"Other");

@@ -123,13 +123,13 @@ int List(const fs::path& file) {
 }
 
 struct VersionOptions {
-    resbuilder::VersionSpec spec;
+    resbuilder::VersionDescription described;
     bool productVersionGiven = false;
     bool remove = false;
 };
 
-// "040004b0:ProductName=Carpentix" into the spec's string tables.
-bool AddString(resbuilder::VersionSpec& spec, std::string_view text) {
+// "040004b0:ProductName=Carpentix" into the described's string tables.
+bool AddString(resbuilder::VersionDescription& described, std::string_view text) {
     const std::size_t colon = text.find(':');
     const std::size_t equals = text.find('=', colon == std::string_view::npos ? 0 : colon);
     if (colon == std::string_view::npos || equals == std::string_view::npos || colon == 0 || equals == colon + 1) {
@@ -138,23 +138,23 @@ bool AddString(resbuilder::VersionSpec& spec, std::string_view text) {
     const std::wstring key = platform::Utf8ToWide(text.substr(0, colon));
     const std::wstring name = platform::Utf8ToWide(text.substr(colon + 1, equals - colon - 1));
     const std::wstring value = platform::Utf8ToWide(text.substr(equals + 1));
-    for (auto& table : spec.stringTables) {
+    for (auto& table : described.stringTables) {
         if (table.key == key) {
             table.strings.emplace_back(name, value);
             return true;
         }
     }
-    spec.stringTables.push_back({key, {{name, value}}});
+    described.stringTables.push_back({key, {{name, value}}});
     return true;
 }
 
-bool AddTranslation(resbuilder::VersionSpec& spec, std::string_view text) {
+bool AddTranslation(resbuilder::VersionDescription& described, std::string_view text) {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) return false;
     const auto language = ParseNumber(text.substr(0, colon), 16);
     const auto codePage = ParseNumber(text.substr(colon + 1), 16);
     if (!language || !codePage || *language > 0xFFFF || *codePage > 0xFFFF) return false;
-    spec.translations.emplace_back(static_cast<std::uint16_t>(*language), static_cast<std::uint16_t>(*codePage));
+    described.translations.emplace_back(static_cast<std::uint16_t>(*language), static_cast<std::uint16_t>(*codePage));
     return true;
 }
 
@@ -163,7 +163,7 @@ std::optional<VersionOptions> ParseVersionOptions(const std::vector<std::string_
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
         if (option == "--no-fixed") {
-            options.spec.withFixedPart = false;
+            options.described.withFixedPart = false;
             continue;
         }
         if (option == "--remove") {
@@ -176,19 +176,19 @@ std::optional<VersionOptions> ParseVersionOptions(const std::vector<std::string_
         if (option == "--file-version" || option == "--product-version") {
             const auto version = resbuilder::ParseVersion(value);
             ok = version.has_value();
-            if (ok && option == "--file-version") options.spec.fileVersion = *version;
+            if (ok && option == "--file-version") options.described.fileVersion = *version;
             if (ok && option == "--product-version") {
-                options.spec.productVersion = *version;
+                options.described.productVersion = *version;
                 options.productVersionGiven = true;
             }
         } else if (option == "--flags" || option == "--flags-mask") {
             const auto number = ParseNumber(value);
             ok = number && *number <= 0xFFFFFFFFul;
-            if (ok) (option == "--flags" ? options.spec.flags : options.spec.flagsMask) = static_cast<std::uint32_t>(*number);
+            if (ok) (option == "--flags" ? options.described.flags : options.described.flagsMask) = static_cast<std::uint32_t>(*number);
         } else if (option == "--translation") {
-            ok = AddTranslation(options.spec, value);
+            ok = AddTranslation(options.described, value);
         } else if (option == "--string") {
-            ok = AddString(options.spec, value);
+            ok = AddString(options.described, value);
         } else {
             ok = false;
         }
@@ -197,7 +197,7 @@ std::optional<VersionOptions> ParseVersionOptions(const std::vector<std::string_
             return std::nullopt;
         }
     }
-    if (!options.productVersionGiven) options.spec.productVersion = options.spec.fileVersion;
+    if (!options.productVersionGiven) options.described.productVersion = options.described.fileVersion;
     return options;
 }
 
@@ -223,7 +223,7 @@ int Version(const fs::path& file, const std::vector<std::string_view>& args) {
         else if (language == platform::LANG_NEUTRAL) language = entry.language;
     }
     if (!options->remove) {
-        kept.push_back({platform::RT_VERSION, kVersionName, language, resbuilder::BuildVersionResource(options->spec)});
+        kept.push_back({platform::RT_VERSION, kVersionName, language, resbuilder::BuildVersionResource(options->described)});
     }
     if (!platform::posix::AttachResources(file, resbuilder::WriteRes(kept))) return Fail("cannot write " + file.string());
     return 0;

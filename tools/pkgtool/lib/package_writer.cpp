@@ -10,7 +10,7 @@ namespace pkgwriter {
 
 namespace {
 
-EntryRecord RecordOf(const EntrySpec& entry) {
+EntryRecord RecordOf(const EntryData& entry) {
     return EntryRecord{entry.source, entry.destination, entry.kind, entry.data.size(), Crc32(entry.data)};
 }
 
@@ -18,17 +18,17 @@ EntryRecord RecordOf(const EntrySpec& entry) {
 
 // Empty only when the directory could not be laid out at all (a header of
 // 4 GiB or more), which no in-memory package reaches.
-std::vector<std::byte> BuildHeader(const std::vector<EntrySpec>& entries) {
+std::vector<std::byte> BuildHeader(const std::vector<EntryData>& entries) {
     std::vector<EntryRecord> records;
     records.reserve(entries.size());
-    for (const EntrySpec& entry : entries) records.push_back(RecordOf(entry));
+    for (const EntryData& entry : entries) records.push_back(RecordOf(entry));
     auto header = BuildHeaderBytes(records);
     return header ? std::move(*header) : std::vector<std::byte>();
 }
 
-std::vector<std::byte> BuildStream(const std::vector<EntrySpec>& entries) {
+std::vector<std::byte> BuildStream(const std::vector<EntryData>& entries) {
     std::vector<std::byte> stream = BuildHeader(entries);
-    for (const EntrySpec& entry : entries) stream.insert(stream.end(), entry.data.begin(), entry.data.end());
+    for (const EntryData& entry : entries) stream.insert(stream.end(), entry.data.begin(), entry.data.end());
     return stream;
 }
 

@@ -11,7 +11,7 @@
 
 namespace pkgwriter {
 
-struct EntrySpec {
+struct EntryData {
     std::wstring source;       // only its file name matters to the reader
     std::wstring destination;  // folder, possibly starting with a macro
     std::uint32_t kind = 0;
@@ -23,9 +23,9 @@ std::uint32_t Crc32(std::span<const std::byte> bytes, std::uint32_t crc = 0);
 
 // The directory part: dataOffset, entryCount and the records (sizes and
 // CRCs from the entries' data).
-std::vector<std::byte> BuildHeader(const std::vector<EntrySpec>& entries);
+std::vector<std::byte> BuildHeader(const std::vector<EntryData>& entries);
 // Header followed by every entry's data.
-std::vector<std::byte> BuildStream(const std::vector<EntrySpec>& entries);
+std::vector<std::byte> BuildStream(const std::vector<EntryData>& entries);
 
 // One bzip2 stream, block size 9 (900 k), of the bytes.
 std::vector<std::byte> Compress(std::span<const std::byte> bytes);

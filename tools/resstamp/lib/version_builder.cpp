@@ -46,18 +46,18 @@ void Write(std::vector<std::byte>& out, const Node& node) {
     out[begin + 1] = static_cast<std::byte>(length >> 8);
 }
 
-std::vector<std::byte> FixedPart(const VersionSpec& spec) {
+std::vector<std::byte> FixedPart(const VersionDescription& described) {
     std::vector<std::byte> out;
     PutDword(out, kFixedSignature);
     PutDword(out, kFixedStructVersion);
-    PutDword(out, static_cast<std::uint32_t>(spec.fileVersion >> 32));
-    PutDword(out, static_cast<std::uint32_t>(spec.fileVersion & 0xFFFFFFFF));
-    PutDword(out, static_cast<std::uint32_t>(spec.productVersion >> 32));
-    PutDword(out, static_cast<std::uint32_t>(spec.productVersion & 0xFFFFFFFF));
-    PutDword(out, spec.flagsMask);
-    PutDword(out, spec.flags);
-    PutDword(out, spec.fileOS);
-    PutDword(out, spec.fileType);
+    PutDword(out, static_cast<std::uint32_t>(described.fileVersion >> 32));
+    PutDword(out, static_cast<std::uint32_t>(described.fileVersion & 0xFFFFFFFF));
+    PutDword(out, static_cast<std::uint32_t>(described.productVersion >> 32));
+    PutDword(out, static_cast<std::uint32_t>(described.productVersion & 0xFFFFFFFF));
+    PutDword(out, described.flagsMask);
+    PutDword(out, described.flags);
+    PutDword(out, described.fileOS);
+    PutDword(out, described.fileType);
     PutDword(out, 0);  // subtype
     PutDword(out, 0);  // date, most significant half
     PutDword(out, 0);  // date, least significant half
@@ -95,14 +95,14 @@ Node VarFileInfo(const std::vector<std::pair<std::uint16_t, std::uint16_t>>& tra
 
 }  // namespace
 
-std::vector<std::byte> BuildVersionResource(const VersionSpec& spec) {
+std::vector<std::byte> BuildVersionResource(const VersionDescription& described) {
     Node root{L"VS_VERSION_INFO", kBinary, {}, 0, {}};
-    if (spec.withFixedPart) {
-        root.value = FixedPart(spec);
+    if (described.withFixedPart) {
+        root.value = FixedPart(described);
         root.valueLength = static_cast<std::uint16_t>(root.value.size());
     }
-    if (!spec.stringTables.empty()) root.children.push_back(StringFileInfo(spec.stringTables));
-    if (!spec.translations.empty()) root.children.push_back(VarFileInfo(spec.translations));
+    if (!described.stringTables.empty()) root.children.push_back(StringFileInfo(described.stringTables));
+    if (!described.translations.empty()) root.children.push_back(VarFileInfo(described.translations));
     std::vector<std::byte> out;
     Write(out, root);
     return out;

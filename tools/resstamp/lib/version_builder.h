@@ -16,7 +16,7 @@ struct VersionStringTable {
     std::vector<std::pair<std::wstring, std::wstring>> strings;  // name, value
 };
 
-struct VersionSpec {
+struct VersionDescription {
     std::uint64_t fileVersion = 0;     // packed a.b.c.d, a in the top 16 bits
     std::uint64_t productVersion = 0;  // packed
     std::uint32_t flagsMask = 0x3F;
@@ -31,7 +31,7 @@ struct VersionSpec {
 };
 
 // Throws std::length_error when a block outgrows its 16-bit length.
-std::vector<std::byte> BuildVersionResource(const VersionSpec& spec);
+std::vector<std::byte> BuildVersionResource(const VersionDescription& described);
 
 // "7.10.16.1" packed (a in the top 16 bits); nullopt unless four numbers
 // of at most 65535.
