@@ -36,4 +36,15 @@ inline constexpr DWORD SHGFP_TYPE_DEFAULT = 1;
 // the machine does not know.
 HRESULT SHGetFolderPathW(void* window, int csidl, void* token, DWORD flags, wchar_t* path);
 
+// Shell change notifications: recorded in the machine's
+// shell-notifications.log, one line per event ("mkdir C:\Folder").
+inline constexpr LONG SHCNE_MKDIR = 0x00000008;
+inline constexpr LONG SHCNE_RMDIR = 0x00000010;
+inline constexpr LONG SHCNE_CREATE = 0x00000002;
+inline constexpr LONG SHCNE_DELETE = 0x00000004;
+inline constexpr LONG SHCNE_ASSOCCHANGED = 0x08000000;
+inline constexpr UINT SHCNF_IDLIST = 0x0000;
+inline constexpr UINT SHCNF_PATHW = 0x0005;
+void SHChangeNotify(LONG eventId, UINT flags, const wchar_t* item1, const wchar_t* item2);
+
 }  // namespace platform

@@ -1,0 +1,96 @@
+// The change journal of an installation run: every change made to the disk
+// and the registry, in order, with a backup of whatever it replaced, so that
+// a failed run is rolled back completely and a successful one is written out
+// as the uninstall log. It also holds what the earlier installation's log
+// recorded.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+
+#include "app/install_state.h"
+#include "platform/registry.h"
+
+namespace journal {
+
+// The numbers are shared with the uninstall log.
+enum ChangeKind : std::int32_t {
+    Folder = 0,
+    File = 1,
+    ProgramShortcut = 2,
+    UninstallShortcut = 3,
+    DesktopShortcut = 4,
+    UninstallKey = 5,
+    Associations = 6,
+    RuntimeSetup = 7,
+};
+
+struct ChangeEntry {
+    std::int32_t kind = Folder;
+    std::wstring path;
+    std::wstring backupPath;  // empty: no backup
+    bool succeeded = false;
+    std::int32_t value = -1;  // the package entry kind for File entries
+    // Something existed before this run (a file at path, the registry key)
+    // but no backup of it could be made: rolling back must not remove it.
+    bool unsavedOriginal = false;
+};
+
+class CChangeJournal : public app::EarlierLog {
+public:
+    // Recording. Each operation that opens an entry is followed by exactly
+    // one Commit before the next entry is opened.
+    void RecordFolderChain(const std::wstring& folder);
+    void RecordFile(const std::wstring& path, std::int32_t value, bool copy);
+    void RecordShortcut(int slot, const std::wstring& folder);
+    void RecordRuntimeSetup();
+    void RecordAssociations();
+    // existingKey: the product's uninstall key when it existed before this
+    // run (it is saved to a hive file), nullptr when this run created it.
+    void RecordRegistryKey(platform::HKEY existingKey);
+    void Commit(bool succeeded, const std::optional<std::wstring>& text = std::nullopt);
+
+    // Undoes every entry of this run, newest first, and empties entries().
+    void Rollback();
+
+    bool WasInstalledEarlier(const std::wstring& path) const;
+    bool HasEarlierSuccess(std::int32_t kind) const;
+
+    // A backup of the file (moved or copied away) in the temporary folder;
+    // empty when none could be made.
+    std::wstring MakeBackup(const std::wstring& path, bool copy);
+    // A fresh temporary file name that no file bears; empty on failure.
+    std::wstring NewBackupName();
+
+    // The uninstall log: written at the end of a successful run (merging the
+    // earlier entries; every backup is deleted), read at start-up.
+    bool WriteLog(const std::wstring& logPath, const std::wstring& installFolder,
+                  const std::wstring& shortcutFolder);
+    void ReadLog(const std::optional<std::wstring>& path) override;
+
+    std::wstring earlierInstallFolder() const override { return earlierInstallFolder_; }
+    std::wstring earlierShortcutFolder() const override { return earlierShortcutFolder_; }
+    const std::wstring& earlierInstallText() const { return earlierInstallText_; }
+    const std::list<ChangeEntry>& entries() const { return entries_; }
+    const std::list<ChangeEntry>& earlierEntries() const { return earlierEntries_; }
+
+private:
+    void RestoreRegistryKey(const ChangeEntry& entry);
+    ChangeEntry& Open(std::int32_t kind);
+
+    std::list<ChangeEntry> entries_;         // this run, oldest first
+    std::list<ChangeEntry> earlierEntries_;  // the earlier log, in file order
+    bool entryOpen_ = false;
+    std::wstring earlierInstallFolder_;
+    std::wstring earlierShortcutFolder_;
+    std::wstring earlierInstallText_;
+};
+
+// "Software\Microsoft\Windows\CurrentVersion\Uninstall", below
+// HKEY_LOCAL_MACHINE, and the full name the log writes for the product's key.
+inline constexpr const wchar_t* kUninstallKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+std::wstring ProductUninstallKeyLogName();
+
+}  // namespace journal
