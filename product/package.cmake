@@ -8,14 +8,24 @@
 
 set(carpentix_product_dir ${PROJECT_BINARY_DIR}/product)
 
-# Uninstall.exe: a placeholder until the real uninstaller exists.
+# Uninstall.exe, the product's uninstaller. It carries its own version
+# resource: the application identity in it puts the uninstaller in the
+# instance counter it shares with the installer and the product.
+carpentix_resources(
+  OUTPUT uninstall.res
+  SOURCES ${PROJECT_SOURCE_DIR}/product/uninstall.rc)
+add_custom_target(uninstall_resources DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/uninstall.res)
 add_executable(carpentix_uninstall ${PROJECT_SOURCE_DIR}/product/uninstall/main.cpp)
+target_link_libraries(carpentix_uninstall PRIVATE journal)
 set_target_properties(carpentix_uninstall PROPERTIES
   OUTPUT_NAME "Uninstall"
   SUFFIX ".exe"
   RUNTIME_OUTPUT_DIRECTORY ${carpentix_product_dir})
+# The package carries the program: without debug information it stays small.
 target_link_options(carpentix_uninstall PRIVATE -Wl,--strip-debug)
 carpentix_warnings(carpentix_uninstall)
+add_dependencies(carpentix_uninstall uninstall_resources)
+carpentix_attach_resources(carpentix_uninstall ${CMAKE_CURRENT_BINARY_DIR}/uninstall.res)
 
 # The data files, made at build time rather than kept in the repository.
 add_executable(make_product_files ${PROJECT_SOURCE_DIR}/product/files/make_files.cpp)

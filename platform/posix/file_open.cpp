@@ -139,7 +139,9 @@ std::unique_ptr<FileObject> CreateNew(const Target& target, const OpenMode& mode
         Fail(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
-    const int fd = ::open(target.host.c_str(), HostFlags(mode) | O_CREAT | O_EXCL, 0666);
+    // Windows has no execute permission: every file may be a program, as a
+    // placed program must be startable (the umask still applies).
+    const int fd = ::open(target.host.c_str(), HostFlags(mode) | O_CREAT | O_EXCL, 0777);
     if (fd < 0) {
         Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorForPath(errno, target.host));
         return nullptr;

@@ -1,9 +1,332 @@
-// Uninstall.exe, for now a placeholder the package carries in the
-// uninstaller's place: it reports that removal is not available yet.
+// Uninstall.exe: the product's uninstaller. It reads the uninstall log that
+// lies beside it and undoes what the log lists, newest first: files and
+// shortcuts are deleted, folders removed when empty, the product's uninstall
+// key and its file associations deleted. Then it removes the program location
+// value, the log, itself and its own folder. It runs unattended: nothing is
+// asked; "/Verbose" says each step on standard output, and whatever could not
+// be undone is named on standard error.
+//
+// It counts itself in the instance counter it shares with the installer and
+// the product while it runs, so that an installer started meanwhile waits.
 
 #include <cstdio>
+#include <exception>
+#include <list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/error_text.h"
+#include "app/identity.h"
+#include "app/instance_counter.h"
+#include "app/version_info.h"
+#include "journal/change_journal.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+#include "platform/same_path.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "product/associations.h"
+
+namespace {
+
+constexpr int kRemoved = 0;
+// There is nothing to undo by: no log beside the program, or none it can read.
+constexpr int kNoLog = 1;
+// The removal ran, but something could not be undone (named on standard error).
+constexpr int kIncomplete = 2;
+// The program could not even begin.
+constexpr int kStartFailure = 3;
+
+constexpr std::wstring_view kLogName = L"Uninstall.ulog";
+// Below HKEY_LOCAL_MACHINE: the maker's key, which holds the program location value.
+constexpr std::wstring_view kMakerKeyPath = L"Software\\Quillon";
+
+struct Options {
+    bool verbose = false;  // "/Verbose": say each step on standard output
+};
+
+Options ParseOptions() {
+    std::vector<std::wstring> arguments = platform::SplitCommandLine(platform::GetCommandLineW());
+    Options options;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (platform::EqualsIgnoreCase(arguments[i], L"/Verbose")) options.verbose = true;
+    }
+    return options;
+}
+
+void Print(std::FILE* stream, const std::wstring& line) {
+    const std::string text = platform::WideToUtf8(line);
+    std::fprintf(stream, "%s\n", text.c_str());
+    std::fflush(stream);
+}
+
+// How one step of the removal ended.
+enum class Outcome {
+    Done,
+    AlreadyGone,  // nothing was there to remove: not a failure
+    Kept,         // a folder that still holds something stays: not a failure
+    Failed,
+};
+
+struct StepResult {
+    Outcome outcome = Outcome::Done;
+    platform::DWORD error = platform::ERROR_SUCCESS;
+};
+
+bool IsNotFound(platform::DWORD error) {
+    return error == platform::ERROR_FILE_NOT_FOUND || error == platform::ERROR_PATH_NOT_FOUND;
+}
+
+StepResult FromError(platform::DWORD error) {
+    if (error == platform::ERROR_SUCCESS) return {Outcome::Done, error};
+    if (IsNotFound(error)) return {Outcome::AlreadyGone, error};
+    return {Outcome::Failed, error};
+}
+
+// Says what became of each step and remembers whether any failed.
+class Report {
+public:
+    explicit Report(bool verbose) : verbose_(verbose) {}
+
+    void Step(const std::wstring& what, StepResult result) {
+        switch (result.outcome) {
+        case Outcome::Done: Say(what + L": done"); break;
+        case Outcome::AlreadyGone: Say(what + L": already gone"); break;
+        case Outcome::Kept: Say(what + L": kept, not empty"); break;
+        case Outcome::Failed:
+            failed_ = true;
+            Print(stderr, what + L": failed: " + app::ErrorText(result.error) + L" (" +
+                              std::to_wstring(result.error) + L")");
+            break;
+        }
+    }
+    void Say(const std::wstring& line) const {
+        if (verbose_) Print(stdout, line);
+    }
+    bool anyFailed() const { return failed_; }
+
+private:
+    bool verbose_;
+    bool failed_ = false;
+};
+
+// The full path of the running program; empty when the system cannot name it.
+std::wstring OwnProgram() {
+    std::vector<wchar_t> buffer(platform::MAX_PATH);
+    for (;;) {
+        const auto size = static_cast<platform::DWORD>(buffer.size());
+        const platform::DWORD written = platform::GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (written == 0) return {};
+        if (written < size) return std::wstring(buffer.data(), written);
+        // Cut: try again with room for a longer path.
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The path without its last element; empty when there is no folder part.
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+}
+
+bool Exists(const std::wstring& path) {
+    return platform::GetFileAttributesW(path.c_str()) != platform::INVALID_FILE_ATTRIBUTES;
+}
+
+// Deletes a file, clearing read-only first: the installer leaves its programs
+// and the log read-only.
+StepResult DeleteFileClearingReadOnly(const std::wstring& path) {
+    if (!Exists(path)) return {Outcome::AlreadyGone, platform::ERROR_FILE_NOT_FOUND};
+    platform::SetFileAttributesW(path.c_str(), platform::FILE_ATTRIBUTE_NORMAL);
+    if (platform::DeleteFileW(path.c_str())) return {};
+    return FromError(platform::GetLastError());
+}
+
+StepResult RemoveFolderIfEmpty(const std::wstring& path) {
+    if (platform::RemoveDirectoryW(path.c_str())) {
+        platform::SHChangeNotify(platform::SHCNE_RMDIR, platform::SHCNF_PATHW, path.c_str(), nullptr);
+        return {};
+    }
+    const platform::DWORD error = platform::GetLastError();
+    if (error == platform::ERROR_DIR_NOT_EMPTY) return {Outcome::Kept, error};
+    return FromError(error);
+}
+
+StepResult FromRegistryResult(platform::LONG result) { return FromError(static_cast<platform::DWORD>(result)); }
+
+// Deletes root\subKey with everything below it.
+StepResult DeleteKeyTree(platform::HKEY root, const std::wstring& subKey) {
+    return FromRegistryResult(platform::RegDeleteTreeW(root, subKey.c_str()));
+}
+
+StepResult DeleteValue(platform::HKEY root, const std::wstring& subKey, const std::wstring& name) {
+    platform::HKEY key = nullptr;
+    const platform::LONG opened = platform::RegOpenKeyExW(root, subKey.c_str(), 0, platform::KEY_SET_VALUE, &key);
+    if (opened != platform::ERROR_SUCCESS) return FromRegistryResult(opened);
+    const platform::LONG deleted = platform::RegDeleteValueW(key, name.c_str());
+    platform::RegCloseKey(key);
+    return FromRegistryResult(deleted);
+}
+
+// Deletes root\subKey when it holds neither values nor subkeys: what others
+// put there stays.
+StepResult DeleteKeyIfEmpty(platform::HKEY root, const std::wstring& subKey) {
+    platform::HKEY key = nullptr;
+    const platform::LONG opened = platform::RegOpenKeyExW(root, subKey.c_str(), 0, platform::KEY_READ, &key);
+    if (opened != platform::ERROR_SUCCESS) return FromRegistryResult(opened);
+    platform::DWORD subKeys = 0;
+    platform::DWORD values = 0;
+    const platform::LONG counted = platform::RegQueryInfoKeyW(key, &subKeys, &values);
+    platform::RegCloseKey(key);
+    if (counted != platform::ERROR_SUCCESS) return FromRegistryResult(counted);
+    if (subKeys != 0 || values != 0) return {Outcome::Kept, platform::ERROR_SUCCESS};
+    return FromRegistryResult(platform::RegDeleteKeyW(root, subKey.c_str()));
+}
+
+// The value where the next installer looks for this installation, and the
+// maker's key when nothing else is left in it.
+void RemoveProgramLocation(Report& report) {
+    const std::wstring makerKey(kMakerKeyPath);
+    const std::wstring valueName = app::ProductKeyName() + L" Path";
+    report.Step(L"delete value HKEY_LOCAL_MACHINE\\" + makerKey + L"\\" + valueName,
+                DeleteValue(platform::HKEY_LOCAL_MACHINE, makerKey, valueName));
+    report.Step(L"delete key HKEY_LOCAL_MACHINE\\" + makerKey,
+                DeleteKeyIfEmpty(platform::HKEY_LOCAL_MACHINE, makerKey));
+}
+
+// What the whole removal works with.
+class Uninstallation {
+public:
+    Uninstallation(std::wstring ownProgram, Report& report)
+        : ownProgram_(std::move(ownProgram)), ownFolder_(FolderOf(ownProgram_)), report_(report) {}
+
+    const std::wstring& ownFolder() const { return ownFolder_; }
+
+    // One change of the log, undone.
+    void Undo(const journal::ChangeEntry& entry) {
+        switch (entry.kind) {
+        case journal::Folder: UndoFolder(entry.path); break;
+        case journal::File:
+        case journal::ProgramShortcut:
+        case journal::UninstallShortcut:
+        case journal::DesktopShortcut: UndoFile(entry); break;
+        case journal::UninstallKey: UndoUninstallKey(); break;
+        case journal::Associations: UndoAssociations(); break;
+        case journal::RuntimeSetup:
+            // The graphics runtime is shared with other programs: it stays.
+            report_.Say(L"runtime setup: left in place");
+            break;
+        default: break;
+        }
+    }
+
+    // After the log's changes: what the log does not list, the log itself,
+    // this program and its folder, and then the folders that could not go
+    // while these were still in them.
+    void Finish(const std::wstring& logPath) {
+        RemoveProgramLocation(report_);
+        report_.Step(L"delete " + logPath, DeleteFileClearingReadOnly(logPath));
+        // The host lets a running program's file go.
+        report_.Step(L"delete " + ownProgram_, DeleteFileClearingReadOnly(ownProgram_));
+        report_.Step(L"remove folder " + ownFolder_, RemoveFolderIfEmpty(ownFolder_));
+        for (const std::wstring& folder : foldersKept_) {
+            if (platform::IsSamePath(folder, ownFolder_)) continue;  // already tried
+            report_.Step(L"remove folder " + folder, RemoveFolderIfEmpty(folder));
+        }
+    }
+
+private:
+    void UndoFolder(const std::wstring& path) {
+        if (path.empty()) return;
+        const StepResult result = RemoveFolderIfEmpty(path);
+        // A folder that still holds something is tried again at the end,
+        // when this program and its log have left it.
+        if (result.outcome == Outcome::Kept) {
+            foldersKept_.push_back(path);
+        } else {
+            report_.Step(L"remove folder " + path, result);
+        }
+    }
+
+    void UndoFile(const journal::ChangeEntry& entry) {
+        if (entry.path.empty()) return;  // a shortcut that was never made
+        // This program goes last, after the log that names it.
+        if (platform::IsSamePath(entry.path, ownProgram_)) return;
+        const StepResult result = DeleteFileClearingReadOnly(entry.path);
+        report_.Step(L"delete " + entry.path, result);
+        if (result.outcome == Outcome::Done && entry.kind != journal::File) {
+            platform::SHChangeNotify(platform::SHCNE_DELETE, platform::SHCNF_PATHW, entry.path.c_str(), nullptr);
+        }
+    }
+
+    void UndoUninstallKey() {
+        const std::wstring subKey = std::wstring(journal::kUninstallKeyPath) + L"\\" + app::ProductKeyName();
+        report_.Step(L"delete key HKEY_LOCAL_MACHINE\\" + subKey, DeleteKeyTree(platform::HKEY_LOCAL_MACHINE, subKey));
+    }
+
+    void UndoAssociations() {
+        for (const std::wstring_view key : product::kAssociationKeys) {
+            report_.Step(L"delete key HKEY_CLASSES_ROOT\\" + std::wstring(key),
+                         DeleteKeyTree(platform::HKEY_CLASSES_ROOT, std::wstring(key)));
+        }
+        platform::SHChangeNotify(platform::SHCNE_ASSOCCHANGED, platform::SHCNF_IDLIST, nullptr, nullptr);
+    }
+
+    std::wstring ownProgram_;
+    std::wstring ownFolder_;
+    Report& report_;
+    std::vector<std::wstring> foldersKept_;  // newest first, as they were met
+};
+
+int Run() {
+    const Options options = ParseOptions();
+    Report report(options.verbose);
+    const app::InstanceCounter counter;
+    report.Say(app::ApplicationIdentity() + L": registered units " + std::to_wstring(counter.unitsAdded()));
+
+    const std::wstring ownProgram = OwnProgram();
+    Uninstallation uninstallation(ownProgram, report);
+    if (uninstallation.ownFolder().empty()) {
+        Print(stderr, L"cannot name the folder of this program");
+        return kStartFailure;
+    }
+    const std::wstring logPath = platform::JoinPath(uninstallation.ownFolder(), kLogName);
+    if (!Exists(logPath)) {
+        Print(stderr, L"no uninstall log: " + logPath);
+        return kNoLog;
+    }
+
+    journal::CChangeJournal journal;
+    journal.ReadLog(logPath);
+    // A log read as far as its "Install" line names the installation; one
+    // that stopped before is not a log of a version this program knows.
+    if (journal.earlierInstallText().empty()) {
+        Print(stderr, L"not a readable uninstall log: " + logPath);
+        return kNoLog;
+    }
+    report.Say(L"removing " + journal.earlierInstallText() + L" as " + logPath + L" lists it");
+
+    const std::list<journal::ChangeEntry>& entries = journal.earlierEntries();
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) uninstallation.Undo(*entry);
+    uninstallation.Finish(logPath);
+
+    return report.anyFailed() ? kIncomplete : kRemoved;
+}
+
+}  // namespace
 
 int main() {
-    std::puts("not yet");
-    return 0;
+    try {
+        return Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return kStartFailure;
+    }
 }

@@ -283,4 +283,38 @@ TEST_F(StartupEndToEndTest, RecordedLanguageOfAnEarlierInstallation) {
     }
 }
 
+TEST_F(StartupEndToEndTest, UpdateTakesItsFoldersFromTheLogBesideTheUninstaller) {
+    InstallProgram("7.10.16.0");
+    SetText(kUninstallKey, L"UninstallString", L"C:\\Tools\\Uninstall.exe");
+    const std::wstring log =
+        L"// Uninstall Log File v1\r\n"
+        L"// ############ WARNING: Do not delete or modify this file. ############\r\n"
+        L"// Install Carpentix 7.10n\r\n"
+        L"// Install Path : C:\\Custom\\Carpentix\r\n"
+        L"// Shortcut Path : C:\\Custom\\Menu\r\n"
+        L"// -------------------------------\r\n"
+        L"0000:00ff:1 -- C:\\Custom\\Carpentix\r\n";
+    const auto bytes = platform::WideToUtf16LeBytes(log, false);
+    writeFile(L"C:\\Tools\\Uninstall.ulog",
+              "\xFF\xFE" + std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    fs::create_directories(host(L"C:\\Custom\\Carpentix"));
+    fs::create_directories(host(L"C:\\Custom\\Menu"));
+
+    ASSERT_EQ(RunInstaller().exitCode, 0);
+    std::string text = ReadText(transcript());
+    EXPECT_NE(text.find("installKind: 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("installFolder: C:\\Custom\\Carpentix\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("shortcutFolder: C:\\Custom\\Menu\n"), std::string::npos) << text;
+
+    // Folders that are gone are not taken over: the defaults take their place.
+    fs::remove_all(host(L"C:\\Custom"));
+    ASSERT_EQ(RunInstaller().exitCode, 0);
+    text = ReadText(transcript());
+    EXPECT_NE(text.find("installKind: 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("shortcutFolder: C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quillon\\Carpentix 7\n"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace

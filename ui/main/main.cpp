@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/install_app.h"
-#include "app/no_earlier_log.h"
 #include "app/system_checks.h"
+#include "journal/change_journal.h"
 #include "ui/qt/qt_view.h"
 #include "ui/view_factory.h"
 
@@ -18,9 +18,9 @@ int main() {
     app::CheckProcessor(*view);
     app::InitializeProcess(*view);
 
-    // The journal's reading of an earlier uninstall log arrives with the
-    // journal; until then there is none to read.
-    app::NoEarlierLog journal;
+    // The change journal of the run; start-up reads the earlier
+    // installation's uninstall log into it.
+    journal::CChangeJournal journal;
     app::CInstallApp application(*view, journal);
     application.InitInstance();
     return 0;

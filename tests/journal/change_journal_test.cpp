@@ -1,0 +1,308 @@
+// Recording changes with their backups, committing entries, and rolling a
+// run back to exactly what was there before.
+
+#include "journal/change_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/faults.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/posix/machine.h"
+#include "platform/text.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/machine_snapshot.h"
+
+namespace {
+
+using journal::CChangeJournal;
+using journal::ChangeEntry;
+using platform::DWORD;
+using platform::FILE_ATTRIBUTE_ARCHIVE;
+using platform::FILE_ATTRIBUTE_HIDDEN;
+using platform::FILE_ATTRIBUTE_NORMAL;
+using platform::FILE_ATTRIBUTE_READONLY;
+
+class JournalTest : public testing_support::MachineTest {
+protected:
+    static DWORD Attributes(const std::wstring& path) { return platform::GetFileAttributesW(path.c_str()); }
+
+    // A file with content and attributes, as an earlier installation left it.
+    void Place(const std::wstring& path, const std::string& content, DWORD attributes = FILE_ATTRIBUTE_ARCHIVE) {
+        writeFile(path, content);
+        ASSERT_TRUE(platform::SetFileAttributesW(path.c_str(), attributes));
+    }
+
+    bool Exists(const std::wstring& path) const { return std::filesystem::exists(host(path)); }
+
+    std::string Notifications() const {
+        std::ifstream in(machineDirectory() / "shell-notifications.log");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static std::wstring TempFolder() {
+        wchar_t buffer[platform::MAX_PATH] = {};
+        platform::GetTempPathW(platform::MAX_PATH, buffer);
+        return buffer;
+    }
+
+    static std::vector<std::wstring> Paths(const CChangeJournal& journal) {
+        std::vector<std::wstring> paths;
+        for (const ChangeEntry& entry : journal.entries()) paths.push_back(entry.path);
+        return paths;
+    }
+
+    CChangeJournal journal;
+};
+
+// --- Folders ---
+
+TEST_F(JournalTest, FolderChainRecordsEachCreatedFolderOuterFirstAndTellsTheShell) {
+    ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\A"));
+    journal.RecordFolderChain(L"C:\\A\\B\\C");
+
+    EXPECT_EQ(Paths(journal), (std::vector<std::wstring>{L"C:\\A\\B", L"C:\\A\\B\\C"}));
+    for (const ChangeEntry& entry : journal.entries()) {
+        EXPECT_EQ(entry.kind, journal::Folder);
+        EXPECT_EQ(entry.value, -1);
+        EXPECT_TRUE(entry.succeeded);
+        EXPECT_TRUE(entry.backupPath.empty());
+    }
+    EXPECT_TRUE(platform::PathIsDirectoryW(L"C:\\A\\B\\C"));
+    EXPECT_EQ(Notifications(), "mkdir C:\\A\\B\nmkdir C:\\A\\B\\C\n");
+
+    // Folders open no entry: a Commit finds nothing to close.
+    journal.Commit(false, L"other");
+    EXPECT_TRUE(journal.entries().back().succeeded);
+    EXPECT_EQ(journal.entries().back().path, L"C:\\A\\B\\C");
+}
+
+TEST_F(JournalTest, FolderChainOfExistingFoldersRecordsNothing) {
+    ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\A"));
+    ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\A\\B"));
+    journal.RecordFolderChain(L"C:\\A\\B\\");
+    EXPECT_TRUE(journal.entries().empty());
+    EXPECT_EQ(Notifications(), "");
+}
+
+TEST_F(JournalTest, FolderChainStopsAtAFolderThatCannotBeCreated) {
+    platform::faults::Add({platform::faults::Operation::FolderCreate, 1, platform::ERROR_ACCESS_DENIED, L"C:\\A\\B"});
+    journal.RecordFolderChain(L"C:\\A\\B\\C");
+    EXPECT_EQ(Paths(journal), std::vector<std::wstring>{L"C:\\A"});
+    EXPECT_FALSE(Exists(L"C:\\A\\B\\C"));
+}
+
+// --- Files and their backups ---
+
+TEST_F(JournalTest, NewFileGetsAnOpenEntryWithoutBackupAfterItsFolders) {
+    journal.RecordFile(L"C:\\Prog\\Lang\\de.dll", 0, false);
+    ASSERT_EQ(journal.entries().size(), 3u);
+    const ChangeEntry& file = journal.entries().back();
+    EXPECT_EQ(file.kind, journal::File);
+    EXPECT_EQ(file.path, L"C:\\Prog\\Lang\\de.dll");
+    EXPECT_EQ(file.value, 0);
+    EXPECT_FALSE(file.succeeded);
+    EXPECT_TRUE(file.backupPath.empty());
+    EXPECT_FALSE(file.unsavedOriginal);
+    EXPECT_TRUE(platform::PathIsDirectoryW(L"C:\\Prog\\Lang"));
+}
+
+struct BackupCase {
+    const char* name;
+    bool copy;
+    DWORD attributes;
+};
+
+class FileBackupTest : public JournalTest, public testing::WithParamInterface<BackupCase> {};
+
+TEST_P(FileBackupTest, BackupKeepsContentAndAttributesAndRollbackPutsItBack) {
+    const std::wstring path = L"C:\\Prog\\main.exe";
+    Place(path, "earlier", GetParam().attributes);
+    const auto before = testing_support::TakeSnapshot();
+
+    journal.RecordFile(path, 1, GetParam().copy);
+    ASSERT_EQ(journal.entries().size(), 1u);
+    const ChangeEntry entry = journal.entries().back();
+    ASSERT_FALSE(entry.backupPath.empty());
+    EXPECT_FALSE(entry.unsavedOriginal);
+    // A fresh name in the temporary folder with the system's prefix.
+    EXPECT_TRUE(platform::EqualsIgnoreCase(entry.backupPath.substr(0, TempFolder().size()), TempFolder()));
+    EXPECT_TRUE(std::wstring(platform::PathFindFileNameW(entry.backupPath.c_str())).starts_with(L"qu"));
+    EXPECT_EQ(readFile(entry.backupPath), "earlier");
+    EXPECT_EQ(Attributes(entry.backupPath), GetParam().attributes);
+    if (GetParam().copy) {
+        EXPECT_EQ(readFile(path), "earlier");
+        EXPECT_EQ(Attributes(path), GetParam().attributes);
+    } else {
+        EXPECT_FALSE(Exists(path));
+    }
+
+    // The new file is written (over the copy, or at the freed path).
+    platform::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    writeFile(path, "new version");
+    journal.Commit(true);
+    journal.Rollback();
+
+    EXPECT_TRUE(journal.entries().empty());
+    EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FileBackupTest,
+    testing::Values(BackupCase{"move_read_only", false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+                    BackupCase{"move_hidden", false, FILE_ATTRIBUTE_HIDDEN},
+                    BackupCase{"copy_read_only", true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+                    BackupCase{"copy_normal", true, FILE_ATTRIBUTE_ARCHIVE}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(JournalTest, BackupThatCannotBeMadeKeepsTheFileAndItsAttributes) {
+    const std::wstring path = L"C:\\Prog\\main.exe";
+    Place(path, "earlier", FILE_ATTRIBUTE_READONLY);
+    platform::faults::Add({platform::faults::Operation::FileMove, 1, platform::ERROR_ACCESS_DENIED, path});
+    const auto before = testing_support::TakeSnapshot();
+
+    journal.RecordFile(path, 0, false);
+    EXPECT_TRUE(journal.entries().back().backupPath.empty());
+    EXPECT_TRUE(journal.entries().back().unsavedOriginal);
+    EXPECT_EQ(readFile(path), "earlier");
+    // No half-made backup is left in the temporary folder either.
+    EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
+}
+
+// A temporary folder too long for a unique name beside it: no backup at
+// all, and Rollback leaves the original where it is.
+TEST_F(JournalTest, TooLongTemporaryFolderGivesNoBackupAndRollbackKeepsTheOriginal) {
+    const std::wstring longTemp = L"C:\\T\\" + std::wstring(242, L'x');  // 247 with its backslash
+    ASSERT_TRUE(platform::posix::SetSetting("temp", platform::WideToUtf8(longTemp)));
+    std::filesystem::create_directories(host(longTemp));
+    ASSERT_EQ(TempFolder().size(), 248u);
+    EXPECT_EQ(journal.NewBackupName(), L"");
+
+    const std::wstring path = L"C:\\Prog\\data.lib";
+    Place(path, "earlier", FILE_ATTRIBUTE_READONLY);
+    const auto before = testing_support::TakeSnapshot();
+    journal.RecordFile(path, 3, true);
+    EXPECT_TRUE(journal.entries().back().backupPath.empty());
+    EXPECT_TRUE(journal.entries().back().unsavedOriginal);
+    // The write fails on the read-only file: the run is rolled back.
+    journal.Commit(false);
+    journal.Rollback();
+    EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
+}
+
+TEST_F(JournalTest, TemporaryFolderOfExactly246CharactersStillTakesBackups) {
+    const std::wstring temp = L"C:\\T\\" + std::wstring(240, L'x');  // 246 with its backslash
+    ASSERT_TRUE(platform::posix::SetSetting("temp", platform::WideToUtf8(temp)));
+    std::filesystem::create_directories(host(temp));
+    ASSERT_EQ(TempFolder().size(), 246u);
+    const std::wstring name = journal.NewBackupName();
+    EXPECT_FALSE(name.empty());
+    EXPECT_FALSE(Exists(name));
+}
+
+// --- Commit ---
+
+TEST_F(JournalTest, CommitClosesOnlyTheOpenEntryOnce) {
+    journal.Commit(true, L"nothing open");
+    EXPECT_TRUE(journal.entries().empty());
+
+    journal.RecordRuntimeSetup();
+    journal.Commit(true);
+    EXPECT_TRUE(journal.entries().back().succeeded);
+    EXPECT_EQ(journal.entries().back().path, L"");  // no text: the path stays
+    journal.Commit(false, L"second");
+    EXPECT_TRUE(journal.entries().back().succeeded);
+    EXPECT_EQ(journal.entries().back().path, L"");
+
+    journal.RecordFile(L"C:\\Prog\\a.txt", 4, false);
+    journal.Commit(true);
+    EXPECT_EQ(journal.entries().back().path, L"C:\\Prog\\a.txt");
+
+    journal.RecordAssociations();
+    journal.Commit(false, L"Registered");
+    EXPECT_EQ(journal.entries().back().kind, journal::Associations);
+    EXPECT_FALSE(journal.entries().back().succeeded);
+    EXPECT_EQ(journal.entries().back().path, L"Registered");
+}
+
+TEST_F(JournalTest, CommitAfterRollbackFindsNothingToClose) {
+    journal.RecordRuntimeSetup();
+    journal.Rollback();
+    journal.Commit(true, L"late");
+    EXPECT_TRUE(journal.entries().empty());
+}
+
+// --- Shortcuts ---
+
+TEST_F(JournalTest, ShortcutBacksUpOnlyTheFirstEarlierShortcutOfItsKind) {
+    const std::wstring desktop = L"C:\\Users\\Public\\Desktop";
+    Place(desktop + L"\\first.lnk", "first", FILE_ATTRIBUTE_READONLY);
+    Place(desktop + L"\\second.lnk", "second");
+    writeFile(L"C:\\Prog\\Uninstall.ulog",
+              "// Uninstall Log File v1\r\n// warning\r\n// Install Carpentix 7.10n\r\n"
+              "// Install Path : C:\\Prog\r\n// Shortcut Path : C:\\Prog\r\n// ---\r\n"
+              "0000:04ff:1 -- C:\\Users\\Public\\Desktop\\first.lnk\r\n"
+              "0001:04ff:1 -- C:\\Users\\Public\\Desktop\\second.lnk\r\n");
+    journal.ReadLog(L"C:\\Prog\\Uninstall.ulog");
+    ASSERT_EQ(journal.earlierEntries().size(), 2u);
+    const auto before = testing_support::TakeSnapshot();
+
+    journal.RecordShortcut(2, desktop);
+    const ChangeEntry& entry = journal.entries().back();
+    EXPECT_EQ(entry.kind, journal::DesktopShortcut);
+    EXPECT_EQ(entry.path, L"");
+    ASSERT_FALSE(entry.backupPath.empty());
+    EXPECT_EQ(readFile(entry.backupPath), "first");
+    EXPECT_FALSE(Exists(desktop + L"\\first.lnk"));
+    EXPECT_EQ(readFile(desktop + L"\\second.lnk"), "second");
+
+    writeFile(desktop + L"\\first.lnk", "new link");
+    journal.Commit(true, desktop + L"\\first.lnk");
+    journal.Rollback();
+    EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
+}
+
+// --- Rollback of a whole update ---
+
+TEST_F(JournalTest, RollbackAfterAnUpdateRestoresEveryFileAndRemovesOnlyNewFolders) {
+    const std::wstring install = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
+    Place(install + L"\\Carpentix.exe", "old main", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    Place(install + L"\\Lang\\en.dll", "old english", FILE_ATTRIBUTE_HIDDEN);
+    Place(L"C:\\ProgramData\\Quillon\\user.cfg", "my settings");
+    const auto before = testing_support::TakeSnapshot();
+
+    struct Write {
+        std::wstring path;
+        std::int32_t kind;
+        bool copy;
+    };
+    const std::vector<Write> writes{
+        {install + L"\\Carpentix.exe", 1, false},
+        {install + L"\\Lang\\en.dll", 0, false},
+        {install + L"\\Lang\\fr\\fr.dll", 0, false},
+        {install + L"\\Textures\\Wood\\oak.png", 0, false},
+        {L"C:\\ProgramData\\Quillon\\user.cfg", 3, true},
+    };
+    for (const Write& write : writes) {
+        journal.RecordFile(write.path, write.kind, write.copy);
+        platform::SetFileAttributesW(write.path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        writeFile(write.path, "new");
+        journal.Commit(true);
+    }
+    journal.RecordShortcut(0, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Carpentix 7");
+    writeFile(L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Carpentix 7\\Carpentix.lnk", "link");
+    journal.Commit(true, L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Carpentix 7\\Carpentix.lnk");
+    ASSERT_NE(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
+
+    journal.Rollback();
+    EXPECT_TRUE(journal.entries().empty());
+    EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
+}
+
+}  // namespace

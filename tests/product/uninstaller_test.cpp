@@ -1,0 +1,300 @@
+// The product's uninstaller against an installation recorded the way the
+// install sequence records it: the stand-in package extracted through the
+// journal, shortcuts, the uninstall key, the program location value and the
+// file associations, then the uninstall log. Run from its installed place,
+// the uninstaller must leave the machine exactly as it was before.
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/identity.h"
+#include "app/version_info.h"
+#include "journal/change_journal.h"
+#include "package/package_reader.h"
+#include "platform/file.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/text.h"
+#include "platform/posix/hostpath.h"
+#include "product/associations.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/machine_snapshot.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::BuildDirectory;
+using testing_support::Difference;
+using testing_support::MachineSnapshot;
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
+using testing_support::TakeSnapshot;
+
+const std::wstring kInstallFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
+const std::wstring kSampleFolder = L"Carpentix Examples";
+const std::wstring kUninstaller = kInstallFolder + L"\\Uninstall.exe";
+const std::wstring kMainProgram = kInstallFolder + L"\\Carpentix.exe";
+const std::wstring kLog = kInstallFolder + L"\\Uninstall.ulog";
+const std::wstring kUninstallKey = std::wstring(journal::kUninstallKeyPath) + L"\\Carpentix 7";
+
+fs::path BuiltUninstaller() { return BuildDirectory() / "product" / "Uninstall.exe"; }
+fs::path BuiltPackage() { return BuildDirectory() / "product" / "Carpentix.package"; }
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[platform::MAX_PATH] = {};
+    EXPECT_EQ(platform::SHGetFolderPathW(nullptr, csidl, nullptr, platform::SHGFP_TYPE_CURRENT, path), platform::S_OK);
+    return path;
+}
+
+// The installer's private work folder below the user's temporary folder.
+std::wstring TemporaryWorkFolder() {
+    wchar_t temp[platform::MAX_PATH] = {};
+    EXPECT_GT(platform::GetTempPathW(platform::MAX_PATH, temp), 0u);
+    return std::wstring(temp) + L"quillon_{5d0c3e1a-7b42-4c8e-9f10-2a6b8c4d0e11}";
+}
+
+// Text as a file in UTF-16 with its byte order mark.
+std::string Utf16Text(std::wstring_view text) {
+    const std::vector<std::byte> bytes = platform::WideToUtf16LeBytes(text, false);
+    std::string file("\xff\xfe");
+    for (const std::byte b : bytes) file.push_back(static_cast<char>(b));
+    return file;
+}
+
+platform::LONG SetString(platform::HKEY key, const wchar_t* name, const std::wstring& text) {
+    const std::vector<std::byte> bytes = platform::WideToUtf16LeBytes(text, true);
+    return platform::RegSetValueExW(key, name, platform::REG_SZ, reinterpret_cast<const platform::BYTE*>(bytes.data()),
+                                    static_cast<platform::DWORD>(bytes.size()));
+}
+
+// Creates root\subKey and gives it a default value.
+void WriteKey(platform::HKEY root, const std::wstring& subKey, const std::wstring& defaultValue) {
+    platform::HKEY key = nullptr;
+    ASSERT_EQ(platform::RegCreateKeyExW(root, subKey.c_str(), platform::REG_OPTION_NON_VOLATILE,
+                                        platform::KEY_ALL_ACCESS, &key, nullptr),
+              platform::ERROR_SUCCESS)
+        << platform::WideToUtf8(subKey);
+    EXPECT_EQ(SetString(key, nullptr, defaultValue), platform::ERROR_SUCCESS);
+    platform::RegCloseKey(key);
+}
+
+class UninstallerTest : public testing_support::MachineTest {
+protected:
+    // An installation as the install sequence makes it, every change
+    // recorded in the journal, ending with the uninstall log.
+    void Install() {
+        journal::CChangeJournal journal;
+        const std::wstring shortcutFolder = ShellFolder(platform::CSIDL_COMMON_PROGRAMS) + L"\\Quillon\\Carpentix 7";
+        ASSERT_NO_FATAL_FAILURE(ExtractPackage(journal));
+        ASSERT_NO_FATAL_FAILURE(MakeShortcuts(journal, shortcutFolder));
+        ASSERT_NO_FATAL_FAILURE(RegisterUninstall(journal));
+        ASSERT_NO_FATAL_FAILURE(WriteProgramLocation());
+        ASSERT_NO_FATAL_FAILURE(RegisterAssociations(journal));
+        ASSERT_TRUE(journal.WriteLog(kLog, kInstallFolder, shortcutFolder));
+        // The work folder goes at the end of every run.
+        fs::remove_all(host(TemporaryWorkFolder()));
+    }
+
+    ProgramResult Uninstall(const std::wstring& program = kUninstaller) const {
+        return RunProgram(host(program), {"/Verbose"});
+    }
+
+    // The package's files into their folders; temporary files are not
+    // recorded, since the work folder is removed by the run itself.
+    void ExtractPackage(journal::CChangeJournal& journal) const {
+        std::ifstream package(BuiltPackage(), std::ios::binary);
+        ASSERT_TRUE(package.is_open()) << BuiltPackage();
+        std::wstring failure;
+        const auto callback = [&](const package::notification& event) {
+            if (const auto* begin = event.get<package::notification::file_begin>()) {
+                const package::PackageEntry& entry = begin->entry;
+                if (entry.kind != package::TemporaryFile) {
+                    journal.RecordFile(entry.targetPath, static_cast<std::int32_t>(entry.kind),
+                                       entry.kind == package::UserDataFile);
+                }
+            } else if (const auto* end = event.get<package::notification::file_end>()) {
+                if (end->entry.kind != package::TemporaryFile) journal.Commit(true);
+            } else if (const auto* error = event.get<package::notification::error>()) {
+                journal.Commit(false);
+                failure = platform::Utf8ToWide(error->code.message()) + L": " + error->path;
+            }
+            return package::notification::proceed;
+        };
+        ASSERT_TRUE(package::ExtractAll(package, kInstallFolder, kSampleFolder, TemporaryWorkFolder(), callback))
+            << platform::WideToUtf8(failure);
+        // The installer leaves its programs read-only.
+        for (const std::wstring& program : {kMainProgram, kUninstaller}) {
+            ASSERT_TRUE(platform::SetFileAttributesW(program.c_str(), platform::FILE_ATTRIBUTE_READONLY));
+        }
+    }
+
+    // Stand-ins for the shortcut files: what matters here is that they are
+    // files the journal knows.
+    void MakeShortcuts(journal::CChangeJournal& journal, const std::wstring& shortcutFolder) const {
+        const std::wstring desktop = ShellFolder(platform::CSIDL_COMMON_DESKTOPDIRECTORY);
+        const struct {
+            int slot;
+            std::wstring folder;
+            std::wstring name;
+        } shortcuts[] = {
+            {0, shortcutFolder, L"Carpentix 7.lnk"},
+            {1, shortcutFolder, L"Uninstall Carpentix 7.lnk"},
+            {2, desktop, L"Carpentix 7.lnk"},
+        };
+        for (const auto& shortcut : shortcuts) {
+            journal.RecordShortcut(shortcut.slot, shortcut.folder);
+            const std::wstring path = shortcut.folder + L"\\" + shortcut.name;
+            writeFile(path, "shortcut");
+            ASSERT_TRUE(fs::is_regular_file(host(path))) << platform::WideToUtf8(path);
+            journal.Commit(true, path);
+        }
+    }
+
+    void RegisterUninstall(journal::CChangeJournal& journal) const {
+        platform::HKEY key = nullptr;
+        platform::DWORD disposition = 0;
+        ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, kUninstallKey.c_str(),
+                                            platform::REG_OPTION_NON_VOLATILE, platform::KEY_ALL_ACCESS, &key,
+                                            &disposition),
+                  platform::ERROR_SUCCESS);
+        ASSERT_EQ(disposition, platform::REG_CREATED_NEW_KEY);
+        journal.RecordRegistryKey(nullptr);
+        const bool written = SetString(key, L"DisplayName", std::wstring(app::kProductDisplayNameWithVersion)) ==
+                                 platform::ERROR_SUCCESS &&
+                             SetString(key, L"UninstallString", kUninstaller) == platform::ERROR_SUCCESS;
+        platform::RegCloseKey(key);
+        journal.Commit(written);
+        ASSERT_TRUE(written);
+    }
+
+    static void WriteProgramLocation() {
+        platform::HKEY key = nullptr;
+        ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, L"Software\\Quillon",
+                                            platform::REG_OPTION_NON_VOLATILE, platform::MAXIMUM_ALLOWED, &key,
+                                            nullptr),
+                  platform::ERROR_SUCCESS);
+        EXPECT_EQ(SetString(key, L"Carpentix 7 Path", kMainProgram), platform::ERROR_SUCCESS);
+        platform::RegCloseKey(key);
+    }
+
+    // What the product's registration run writes under HKEY_CLASSES_ROOT.
+    static void RegisterAssociations(journal::CChangeJournal& journal) {
+        journal.RecordAssociations();
+        const std::wstring progId(product::kProjectProgId);
+        ASSERT_NO_FATAL_FAILURE(
+            WriteKey(platform::HKEY_CLASSES_ROOT, std::wstring(product::kProjectExtension), progId));
+        ASSERT_NO_FATAL_FAILURE(WriteKey(platform::HKEY_CLASSES_ROOT, progId, L"Carpentix Project"));
+        ASSERT_NO_FATAL_FAILURE(
+            WriteKey(platform::HKEY_CLASSES_ROOT, progId + L"\\DefaultIcon", kMainProgram + L",1"));
+        ASSERT_NO_FATAL_FAILURE(WriteKey(platform::HKEY_CLASSES_ROOT, progId + L"\\shell\\open\\command",
+                                         L"\"" + kMainProgram + L"\" \"%1\""));
+        journal.Commit(true);
+    }
+};
+
+TEST_F(UninstallerTest, RemovesTheInstallationWithoutATrace) {
+    const MachineSnapshot before = TakeSnapshot();
+    ASSERT_NO_FATAL_FAILURE(Install());
+    // Every kind of change is there to be undone.
+    const std::string installed = Difference(before, TakeSnapshot());
+    for (const std::string change :
+         {"+ file C:\\Program Files (x86)\\Quillon\\Carpentix 7\\Uninstall.ulog", "Carpentix Examples\\Textures",
+          "Quillon\\Carpentix 7\\Settings.xml", "Quillon\\Carpentix 7\\Uninstall Carpentix 7.lnk",
+          "Uninstall\\Carpentix 7", "Software\\Quillon", "Classes\\.cpx", "Classes\\Carpentix.Project"}) {
+        EXPECT_NE(installed.find(change), std::string::npos) << change << " not in\n" << installed;
+    }
+
+    const ProgramResult result = Uninstall();
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    // Counted under the product's identity, which it takes from its own
+    // version resource.
+    EXPECT_NE(result.out.find("Carpentix7: registered units 1"), std::string::npos) << result.out;
+    EXPECT_EQ(Difference(before, TakeSnapshot()), "") << result.out;
+}
+
+// What the user put into the product's folders stays, and so do the folders
+// that hold it; so does what another product of the maker keeps in the
+// maker's key. Nothing else of the installation does.
+TEST_F(UninstallerTest, KeepsWhatOthersAddedAndWhatHoldsIt) {
+    ASSERT_NO_FATAL_FAILURE(WriteKey(platform::HKEY_LOCAL_MACHINE, L"Software\\Quillon", L"Bevelix 3"));
+    const MachineSnapshot before = TakeSnapshot();
+    ASSERT_NO_FATAL_FAILURE(Install());
+    const std::wstring sampleFolder = ShellFolder(platform::CSIDL_COMMON_DESKTOPDIRECTORY) + L"\\" + kSampleFolder;
+    writeFile(kInstallFolder + L"\\Lang\\My notes.txt", "notes");
+    writeFile(sampleFolder + L"\\Textures\\Cherry.jpg", "cherry");
+
+    const ProgramResult result = Uninstall();
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("kept, not empty"), std::string::npos) << result.out;
+
+    const std::string left = Difference(before, TakeSnapshot());
+    const std::vector<std::wstring> expected{
+        L"C:\\Program Files (x86)\\Quillon",
+        kInstallFolder,
+        kInstallFolder + L"\\Lang",
+        kInstallFolder + L"\\Lang\\My notes.txt",
+        sampleFolder,
+        sampleFolder + L"\\Textures",
+        sampleFolder + L"\\Textures\\Cherry.jpg",
+    };
+    std::string expectedText;
+    for (const std::wstring& path : expected) expectedText += "+ file " + platform::WideToUtf8(path) + "\n";
+    EXPECT_EQ(left, expectedText);
+}
+
+// Without a log it can read, the uninstaller knows nothing to undo: it says
+// so and changes nothing, not even itself.
+TEST_F(UninstallerTest, WithoutAReadableLogItChangesNothing) {
+    const std::wstring program = L"C:\\Tools\\Carpentix\\Uninstall.exe";
+    const std::wstring log = L"C:\\Tools\\Carpentix\\Uninstall.ulog";
+    const struct {
+        const char* name;
+        std::optional<std::string> log;  // nullopt: no log at all
+        const char* message;
+    } cases[] = {
+        {"no log", std::nullopt, "no uninstall log"},
+        {"not a log", "Carpentix 7.10p was here\r\n", "not a readable uninstall log"},
+        {"log of a later format", Utf16Text(L"// Uninstall Log File v2\r\n// Install Carpentix 7.10p\r\n"),
+         "not a readable uninstall log"},
+    };
+    ASSERT_NO_FATAL_FAILURE(WriteProgramLocation());
+    for (const auto& test : cases) {
+        fs::remove_all(host(L"C:\\Tools"));
+        fs::create_directories(host(program).parent_path());
+        fs::copy_file(BuiltUninstaller(), host(program));
+        if (test.log) writeFile(log, *test.log);
+        const MachineSnapshot before = TakeSnapshot();
+
+        const ProgramResult result = Uninstall(program);
+        EXPECT_EQ(result.exitCode, 1) << test.name;
+        EXPECT_NE(result.err.find(test.message), std::string::npos) << test.name << ": " << result.err;
+        EXPECT_EQ(Difference(before, TakeSnapshot()), "") << test.name;
+    }
+}
+
+TEST_F(UninstallerTest, VersionResourceNamesTheUninstallerOfTheProduct) {
+    const std::optional<std::wstring> path = platform::posix::ToWindowsPath(fs::absolute(BuiltUninstaller()));
+    ASSERT_TRUE(path.has_value());
+    const app::VersionInfo info(*path);
+    ASSERT_TRUE(info.HasFixedPart());
+    EXPECT_EQ(info.FileVersion(), app::kProductFileVersion);
+    const struct {
+        const wchar_t* name;
+        std::wstring value;
+    } strings[] = {
+        {L"ApplicationId", std::wstring(app::kApplicationIdentity)},
+        {L"ProductName", std::wstring(app::kProductName)},
+        {L"CompanyName", std::wstring(app::kCompanyName)},
+        {L"FileDescription", L"Carpentix Uninstaller"},
+        {L"OriginalFilename", L"Uninstall.exe"},
+    };
+    for (const auto& expected : strings) EXPECT_EQ(info.String(expected.name), expected.value) << expected.name;
+}
+
+}  // namespace
