@@ -141,11 +141,20 @@ std::wstring_view HeaderText(std::wstring_view line) {
     return TrimStart(line);
 }
 
-// What follows the first occurrence of the marker; nullopt without it.
+// What follows the first occurrence of the marker; nullopt without it. A
+// line that ends with the marker loses the marker's own trailing blank to
+// the trimming of the line ("Shortcut Path : " of an empty shortcut folder):
+// it still carries the marker, with nothing after it, so that such a log,
+// which the writer produces, is read to its end and keeps its entries.
 std::optional<std::wstring_view> AfterMarker(std::wstring_view text, std::wstring_view marker) {
     const std::size_t at = text.find(marker);
-    if (at == std::wstring_view::npos) return std::nullopt;
-    return text.substr(at + marker.size());
+    if (at != std::wstring_view::npos) return text.substr(at + marker.size());
+    const std::wstring_view trimmed = marker.substr(0, marker.find_last_not_of(L' ') + 1);
+    if (trimmed.size() < marker.size() && text.size() >= trimmed.size() &&
+        text.substr(text.size() - trimmed.size()) == trimmed) {
+        return std::wstring_view{};
+    }
+    return std::nullopt;
 }
 
 bool IsVersionOne(std::wstring_view header) {

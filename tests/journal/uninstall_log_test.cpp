@@ -269,7 +269,9 @@ TEST_F(UninstallLogTest, ReadingWhatWasWrittenGivesBackFoldersTextAndEntries) {
 // Trailing white space goes before the marker is looked for, and the
 // marker ends with a space: a log without shortcut folder is read only up to
 // its line 4.
-TEST_F(UninstallLogTest, EmptyShortcutFolderEndsTheReadingAtItsLine) {
+// The writer ends line 4 with the marker's blank when there is no shortcut
+// folder; trimming the line takes that blank, and the entries must survive.
+TEST_F(UninstallLogTest, EmptyShortcutFolderKeepsTheEntriesOfTheLog) {
     journal.RecordRuntimeSetup();
     journal.Commit(true, L"step");
     ASSERT_TRUE(journal.WriteLog(kLog, kInstall, L""));
@@ -277,7 +279,9 @@ TEST_F(UninstallLogTest, EmptyShortcutFolderEndsTheReadingAtItsLine) {
     later.ReadLog(kLog);
     EXPECT_EQ(later.earlierInstallFolder(), kInstall);
     EXPECT_EQ(later.earlierShortcutFolder(), L"");
-    EXPECT_TRUE(later.earlierEntries().empty());
+    ASSERT_EQ(later.earlierEntries().size(), 1u);
+    EXPECT_EQ(later.earlierEntries().front().kind, journal::RuntimeSetup);
+    EXPECT_TRUE(later.earlierEntries().front().succeeded);
 }
 
 TEST_F(UninstallLogTest, ReaderTakesFieldsAsFormattedInput) {
