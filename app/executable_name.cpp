@@ -1,11 +1,25 @@
 #include "app/executable_name.h"
 
 #include <array>
+#include <vector>
 
 #include "platform/path.h"
 #include "platform/resources.h"
 
 namespace app {
+
+std::wstring ExecutablePath() {
+    std::vector<wchar_t> buffer(platform::MAX_PATH);
+    for (;;) {
+        const auto size = static_cast<platform::DWORD>(buffer.size());
+        const platform::DWORD written = platform::GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (written == 0) return {};
+        if (written < size) return std::wstring(buffer.data(), written);
+        // Cut: try again with room for a longer path.
+        if (buffer.size() >= 32768) return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
 
 std::wstring ExecutableBaseName() {
     std::array<wchar_t, platform::MAX_PATH> path{};

@@ -6,6 +6,10 @@
 
 namespace app {
 
+// The running executable's full Windows path; empty when the system cannot
+// name it.
+std::wstring ExecutablePath();
+
 std::wstring ExecutableBaseName();
 
 }  // namespace app

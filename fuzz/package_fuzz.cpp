@@ -18,6 +18,7 @@
 #include "package/package_reader.h"
 #include "platform/path.h"
 #include "platform/posix/hostpath.h"
+#include "fuzz/throwaway_machine.h"
 #include "platform/posix/machine.h"
 #include "platform/text.h"
 
@@ -25,18 +26,6 @@ namespace {
 
 constexpr const wchar_t* kInstall = L"C:\\Fuzz\\Install";
 constexpr std::size_t kMaxChunk = 4096;
-
-std::filesystem::path& MachineRoot() {
-    static std::filesystem::path root;
-    return root;
-}
-
-void RemoveMachine() {
-    std::error_code ec;
-    // Z: is a link to the host's root: remove the link, never follow it.
-    std::filesystem::remove(MachineRoot() / "machine" / "drive_z", ec);
-    std::filesystem::remove_all(MachineRoot(), ec);
-}
 
 bool BelowInstallFolder(const std::wstring& target) {
     const std::wstring full = platform::GetFullPath(target);
@@ -83,14 +72,7 @@ void Extract(const std::uint8_t* data, std::size_t size, std::size_t chunk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "carpentix-package-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    MachineRoot() = pattern;
-    const std::filesystem::path machine = MachineRoot() / "machine";
-    ::setenv("INSTALLER_MACHINE", machine.c_str(), 1);
-    platform::posix::UseMachine(machine);
-    platform::posix::EnsureMachine();
-    std::atexit(RemoveMachine);
+    fuzzing::UseThrowawayMachine("package-fuzz");
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "journal/change_journal.h"
 #include "platform/locale.h"
 #include "platform/posix/hostpath.h"
+#include "fuzz/throwaway_machine.h"
 #include "platform/posix/machine.h"
 
 namespace {
@@ -20,18 +21,6 @@ namespace {
 constexpr const wchar_t* kLog = L"C:\\Fuzz\\Uninstall.ulog";
 // Western, Cyrillic, Greek and a multi-byte code page (932).
 constexpr platform::LCID kLocales[] = {0x0409, 0x0419, 0x0408, 0x0411};
-
-std::filesystem::path& MachineRoot() {
-    static std::filesystem::path root;
-    return root;
-}
-
-void RemoveMachine() {
-    std::error_code ec;
-    // Z: is a link to the host's root: remove the link, never follow it.
-    std::filesystem::remove(MachineRoot() / "machine" / "drive_z", ec);
-    std::filesystem::remove_all(MachineRoot(), ec);
-}
 
 void CheckEntries(const journal::CChangeJournal& journal) {
     for (const journal::ChangeEntry& entry : journal.earlierEntries()) {
@@ -46,16 +35,9 @@ void CheckEntries(const journal::CChangeJournal& journal) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "carpentix-ulog-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    MachineRoot() = pattern;
-    const std::filesystem::path machine = MachineRoot() / "machine";
-    ::setenv("INSTALLER_MACHINE", machine.c_str(), 1);
-    platform::posix::UseMachine(machine);
-    platform::posix::EnsureMachine();
+    fuzzing::UseThrowawayMachine("ulog-fuzz");
     // A folder a log may name, so that taking over existing folders runs too.
     std::filesystem::create_directories(platform::posix::ToHostPath(L"C:\\Fuzz").path);
-    std::atexit(RemoveMachine);
     return 0;
 }
 

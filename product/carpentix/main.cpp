@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/executable_name.h"
 #include "app/instance_counter.h"
 #include "app/version_info.h"
 #include "platform/file.h"
@@ -71,17 +72,7 @@ void Say(const Options& options, const std::wstring& line) {
 
 // The folder of the running executable; empty when the system cannot name it.
 std::wstring OwnFolder() {
-    std::vector<wchar_t> buffer(platform::MAX_PATH);
-    for (;;) {
-        const auto size = static_cast<platform::DWORD>(buffer.size());
-        const platform::DWORD written = platform::GetModuleFileNameW(nullptr, buffer.data(), size);
-        if (written == 0) return {};
-        if (written < size) break;
-        // Cut: try again with room for a longer path.
-        if (buffer.size() >= 32768) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-    std::wstring path(buffer.data());
+    std::wstring path = app::ExecutablePath();
     const std::size_t separator = path.find_last_of(L"\\/");
     if (separator == std::wstring::npos) return {};
     path.resize(separator);

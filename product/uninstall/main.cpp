@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/error_text.h"
+#include "app/executable_name.h"
 #include "app/identity.h"
 #include "app/instance_counter.h"
 #include "app/version_info.h"
@@ -115,20 +116,6 @@ private:
     bool verbose_;
     bool failed_ = false;
 };
-
-// The full path of the running program; empty when the system cannot name it.
-std::wstring OwnProgram() {
-    std::vector<wchar_t> buffer(platform::MAX_PATH);
-    for (;;) {
-        const auto size = static_cast<platform::DWORD>(buffer.size());
-        const platform::DWORD written = platform::GetModuleFileNameW(nullptr, buffer.data(), size);
-        if (written == 0) return {};
-        if (written < size) return std::wstring(buffer.data(), written);
-        // Cut: try again with room for a longer path.
-        if (buffer.size() >= 32768) return {};
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 // The path without its last element; empty when there is no folder part.
 std::wstring FolderOf(const std::wstring& path) {
@@ -291,7 +278,7 @@ int Run() {
     const app::InstanceCounter counter;
     report.Say(app::ApplicationIdentity() + L": registered units " + std::to_wstring(counter.unitsAdded()));
 
-    const std::wstring ownProgram = OwnProgram();
+    const std::wstring ownProgram = app::ExecutablePath();
     Uninstallation uninstallation(ownProgram, report);
     if (uninstallation.ownFolder().empty()) {
         Print(stderr, L"cannot name the folder of this program");
