@@ -10,11 +10,14 @@ namespace package {
 
 class Crc32 {
 public:
+    // previous: the CRC of the bytes before the ones still to come (0: none).
+    explicit Crc32(std::uint32_t previous = 0) : state_(~previous) {}
+
     void Update(std::span<const std::byte> bytes);
     std::uint32_t Value() const { return ~state_; }
 
 private:
-    std::uint32_t state_ = 0xFFFFFFFFu;
+    std::uint32_t state_;
 };
 
 }  // namespace package

@@ -154,22 +154,11 @@ LONG RegCloseKey(HKEY key) {
     return registry::CloseRegistryHandle(key) ? Code(ERROR_SUCCESS) : Code(ERROR_INVALID_HANDLE);
 }
 
-LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey) {
-    if (subKey == nullptr) return Code(ERROR_INVALID_PARAMETER);
-    registry::HandleName base;
-    std::vector<std::wstring> names;
-    std::wstring target;
-    if (const LONG error = Prepare(key, subKey, base, names, target)) return error;
-    if (const auto injected = InjectedFailure(faults::Operation::RegistryDelete, target)) return *injected;
-    return registry::InTransaction(registry::Access::Write, [&](Store& store) {
-        KeyId id = 0;
-        std::wstring stored;
-        if (const LONG error = Walk(store, key, base, names, id, stored)) return error;
-        return RemoveKey(store, id, base.predefined && names.empty(), false);
-    });
-}
+namespace {
 
-LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey) {
+// Deletes the named key: alone (it must have no subkeys) or with its whole
+// tree; a tree without a subkey name clears the key's own contents.
+LONG DeleteKey(HKEY key, const wchar_t* subKey, bool tree) {
     registry::HandleName base;
     std::vector<std::wstring> names;
     std::wstring target;
@@ -179,13 +168,22 @@ LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey) {
         KeyId id = 0;
         std::wstring stored;
         if (const LONG error = Walk(store, key, base, names, id, stored)) return error;
-        if (subKey == nullptr) {
+        if (tree && subKey == nullptr) {
             store.ClearKey(id);
             return Code(ERROR_SUCCESS);
         }
-        return RemoveKey(store, id, base.predefined && names.empty(), true);
+        return RemoveKey(store, id, base.predefined && names.empty(), tree);
     });
 }
+
+}  // namespace
+
+LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey) {
+    if (subKey == nullptr) return Code(ERROR_INVALID_PARAMETER);
+    return DeleteKey(key, subKey, false);
+}
+
+LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey) { return DeleteKey(key, subKey, true); }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, std::wstring& name) {
     return registry::InTransaction(registry::Access::Read, [&](Store& store) {

@@ -1,7 +1,9 @@
 #include "tools/pkgtool/lib/package_header.h"
 
 #include <limits>
+#include <system_error>
 
+#include "package/directory.h"
 #include "platform/text.h"
 
 namespace pkgwriter {
@@ -30,54 +32,6 @@ bool AppendString(std::vector<std::byte>& out, const std::wstring& text) {
 }
 
 // Reads little-endian fields off the front of a span, never past its end.
-class Cursor {
-public:
-    explicit Cursor(std::span<const std::byte> bytes) : bytes_(bytes) {}
-
-    template <class Integer>
-    std::optional<Integer> Read() {
-        if (bytes_.size() < sizeof(Integer)) return std::nullopt;
-        std::uint64_t value = 0;
-        for (std::size_t i = 0; i < sizeof(Integer); ++i) {
-            value |= static_cast<std::uint64_t>(bytes_[i]) << (8 * i);
-        }
-        bytes_ = bytes_.subspan(sizeof(Integer));
-        return static_cast<Integer>(value);
-    }
-
-    std::optional<std::wstring> ReadString() {
-        const auto count = Read<std::uint32_t>();
-        if (!count || bytes_.size() / 2 < *count) return std::nullopt;
-        const std::size_t length = static_cast<std::size_t>(*count) * 2;
-        std::wstring text = platform::Utf16LeBytesToWide(bytes_.first(length));
-        bytes_ = bytes_.subspan(length);
-        return text;
-    }
-
-    std::size_t left() const { return bytes_.size(); }
-
-private:
-    std::span<const std::byte> bytes_;
-};
-
-std::optional<EntryRecord> ReadRecord(Cursor& cursor) {
-    EntryRecord record;
-    auto source = cursor.ReadString();
-    if (!source) return std::nullopt;
-    auto destination = cursor.ReadString();
-    if (!destination) return std::nullopt;
-    const auto kind = cursor.Read<std::uint32_t>();
-    const auto size = kind ? cursor.Read<std::uint64_t>() : std::nullopt;
-    const auto crc = size ? cursor.Read<std::uint32_t>() : std::nullopt;
-    if (!crc) return std::nullopt;
-    record.source = std::move(*source);
-    record.destination = std::move(*destination);
-    record.kind = *kind;
-    record.size = *size;
-    record.crc32 = *crc;
-    return record;
-}
-
 }  // namespace
 
 std::optional<std::vector<std::byte>> BuildHeaderBytes(const std::vector<EntryRecord>& records, std::string* error) {
@@ -109,33 +63,29 @@ std::optional<std::vector<std::byte>> BuildHeaderBytes(const std::vector<EntryRe
 }
 
 std::optional<PackageHeader> ParseHeader(std::span<const std::byte> header, std::string* error) {
-    Cursor cursor(header);
-    PackageHeader result;
-    const auto dataOffset = cursor.Read<std::uint64_t>();
-    const auto entryCount = dataOffset ? cursor.Read<std::uint32_t>() : std::nullopt;
-    if (!entryCount) {
+    // The installer's own reader decides what a header is, so that the tool
+    // lists exactly what an installation would take.
+    if (header.size() < kFixedHeaderSize) {
         SetError(error, "the header is shorter than its fixed fields");
         return std::nullopt;
     }
-    if (*dataOffset != header.size()) {
-        SetError(error, "dataOffset " + std::to_string(*dataOffset) + " does not match the header's " +
-                            std::to_string(header.size()) + " bytes");
-        return std::nullopt;
-    }
-    result.dataOffset = *dataOffset;
-    for (std::uint32_t i = 0; i < *entryCount; ++i) {
-        auto record = ReadRecord(cursor);
-        if (!record) {
-            SetError(error, "directory record " + std::to_string(i + 1) + " runs past dataOffset");
+    try {
+        PackageHeader result;
+        result.dataOffset = package::ReadDataOffset(header.first<package::kDataOffsetSize>());
+        if (result.dataOffset != header.size()) {
+            SetError(error, "dataOffset " + std::to_string(result.dataOffset) + " does not match the header's " +
+                                std::to_string(header.size()) + " bytes");
             return std::nullopt;
         }
-        result.entries.push_back(std::move(*record));
-    }
-    if (cursor.left() != 0) {
-        SetError(error, std::to_string(cursor.left()) + " bytes between the directory and dataOffset");
+        for (package::DirectoryRecord& record : package::ParseDirectory(header)) {
+            result.entries.push_back({std::move(record.source), std::move(record.destination), record.kind,
+                                      record.size, record.crc32});
+        }
+        return result;
+    } catch (const std::system_error&) {
+        SetError(error, "the directory does not fit its dataOffset");
         return std::nullopt;
     }
-    return result;
 }
 
 }  // namespace pkgwriter
