@@ -47,14 +47,21 @@ std::wstring Join(std::wstring path, const std::vector<std::wstring>& names) {
     return path;
 }
 
-// The handle's name and the subkey's names, checked. On success, *target
-// holds the full name of key\subKey as written.
-LONG Prepare(HKEY key, const wchar_t* subKey, registry::HandleName& base, std::vector<std::wstring>& names,
-             std::wstring& target) {
+std::optional<LONG> InjectedFailure(faults::Operation operation, const std::wstring& path) {
+    if (const auto error = faults::FailureFor(operation, path)) return Code(*error);
+    return std::nullopt;
+}
+
+// The handle's name and the subkey's names, checked, then the operation's
+// injected failure, if a test asked for one. On success, *target holds the
+// full name of key\subKey as written.
+LONG Prepare(HKEY key, const wchar_t* subKey, faults::Operation operation, registry::HandleName& base,
+             std::vector<std::wstring>& names, std::wstring& target) {
     if (const LONG error = registry::NameOf(key, base)) return error;
     if (const LONG error = SplitSubKey(subKey, names)) return error;
     if (base.depth + names.size() > registry::kMaxDepth) return Code(ERROR_INVALID_PARAMETER);
     target = Join(base.path, names);
+    if (const auto injected = InjectedFailure(operation, target)) return *injected;
     return Code(ERROR_SUCCESS);
 }
 
@@ -71,11 +78,6 @@ LONG Walk(Store& store, HKEY key, const registry::HandleName& base, const std::v
         stored += L'\\' + child->name;
     }
     return Code(ERROR_SUCCESS);
-}
-
-std::optional<LONG> InjectedFailure(faults::Operation operation, const std::wstring& path) {
-    if (const auto error = faults::FailureFor(operation, path)) return Code(*error);
-    return std::nullopt;
 }
 
 // Removes the key itself (with everything below when tree is set). Roots and
@@ -97,8 +99,7 @@ LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD /*options*/, REGSAM /*
     registry::HandleName base;
     std::vector<std::wstring> names;
     std::wstring target;
-    if (const LONG error = Prepare(key, subKey, base, names, target)) return error;
-    if (const auto injected = InjectedFailure(faults::Operation::RegistryOpen, target)) return *injected;
+    if (const LONG error = Prepare(key, subKey, faults::Operation::RegistryOpen, base, names, target)) return error;
 
     KeyId id = 0;
     std::wstring stored;
@@ -120,8 +121,7 @@ LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM /*ac
     registry::HandleName base;
     std::vector<std::wstring> names;
     std::wstring target;
-    if (const LONG error = Prepare(key, subKey, base, names, target)) return error;
-    if (const auto injected = InjectedFailure(faults::Operation::RegistryOpen, target)) return *injected;
+    if (const LONG error = Prepare(key, subKey, faults::Operation::RegistryOpen, base, names, target)) return error;
 
     KeyId id = 0;
     std::wstring stored;
@@ -162,8 +162,7 @@ LONG DeleteKey(HKEY key, const wchar_t* subKey, bool tree) {
     registry::HandleName base;
     std::vector<std::wstring> names;
     std::wstring target;
-    if (const LONG error = Prepare(key, subKey, base, names, target)) return error;
-    if (const auto injected = InjectedFailure(faults::Operation::RegistryDelete, target)) return *injected;
+    if (const LONG error = Prepare(key, subKey, faults::Operation::RegistryDelete, base, names, target)) return error;
     return registry::InTransaction(registry::Access::Write, [&](Store& store) {
         KeyId id = 0;
         std::wstring stored;

@@ -6,25 +6,14 @@
 
 #include "platform/res_file.h"
 #include "platform/text.h"
+#include "tests/support/windres_sample.h"
 #include "tools/resstamp/lib/res_writer.h"
 
 namespace {
 
 using platform::ResourceName;
 
-std::vector<std::byte> Hex(std::string_view text) {
-    std::vector<std::byte> bytes;
-    auto digit = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
-    for (std::size_t i = 0; i + 1 < text.size();) {
-        if (text[i] == ' ' || text[i] == '\n') {
-            ++i;
-            continue;
-        }
-        bytes.push_back(static_cast<std::byte>(digit(text[i]) * 16 + digit(text[i + 1])));
-        i += 2;
-    }
-    return bytes;
-}
+using testing_support::BytesFromHex;
 
 std::vector<std::byte> Bytes(std::string_view text) {
     std::vector<std::byte> bytes;
@@ -32,21 +21,7 @@ std::vector<std::byte> Bytes(std::string_view text) {
     return bytes;
 }
 
-// What windres makes of:
-//   LANGUAGE 7, 1
-//   STRINGTABLE { 1 L"eins"  17 L"x" }
-//   MyData RCDATA { 1, 2, 3 }
-//   5 CUSTOM { "ab" }
-const std::vector<std::byte> kWindresRes = Hex(
-    "0000000020000000ffff0000ffff000000000000000000000000000000000000"
-    "020000002c00000043005500530054004f004d000000ffff0500000000000000"
-    "301007040000000000000000616200002800000020000000ffff0600ffff0100"
-    "0000000030100704000000000000000000000400650069006e00730000000000"
-    "0000000000000000000000000000000000000000000000002200000020000000"
-    "ffff0600ffff0200000000003010070400000000000000000000010078000000"
-    "0000000000000000000000000000000000000000000000000000000006000000"
-    "2c000000ffff0a004d0059004400410054004100000000000000000030100704"
-    "00000000000000000100020003000000");
+const std::vector<std::byte> kWindresRes = testing_support::WindresSampleRes();
 
 TEST(ResFile, ReadsWhatWindresWrites) {
     const auto file = platform::ParseResFile(kWindresRes);
@@ -137,13 +112,13 @@ TEST_P(ResFileCorruption, KeepsTheEntriesBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Malformed, ResFileCorruption,
     ::testing::Values(
-        Corruption{"data size beyond the end", 0, Hex("ffffff7f")},
-        Corruption{"header size beyond the end", 4, Hex("00010000")},
-        Corruption{"header size below the minimum", 4, Hex("0c000000")},
-        Corruption{"header size of the maximum", 4, Hex("ffffffff")},
+        Corruption{"data size beyond the end", 0, BytesFromHex("ffffff7f")},
+        Corruption{"header size beyond the end", 4, BytesFromHex("00010000")},
+        Corruption{"header size below the minimum", 4, BytesFromHex("0c000000")},
+        Corruption{"header size of the maximum", 4, BytesFromHex("ffffffff")},
         // The header is 8 + "AB" 6 + "CD" 6 + 16 = 36 bytes.
-        Corruption{"text name without terminator", 8, Hex("41004100410041004100410041004100410041004100410041004100")},
-        Corruption{"names leave no room for the rest", 4, Hex("1c000000")}),
+        Corruption{"text name without terminator", 8, BytesFromHex("41004100410041004100410041004100410041004100410041004100")},
+        Corruption{"names leave no room for the rest", 4, BytesFromHex("1c000000")}),
     [](const auto& testCase) {
         std::string name = testCase.param.what;
         for (char& c : name) {
