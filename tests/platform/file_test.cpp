@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cwchar>
 #include <functional>
 #include <regex>
@@ -15,7 +14,6 @@
 #include "platform/faults.h"
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/posix/machine.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 
@@ -140,7 +138,7 @@ TEST_F(FileTest, NamesAreFoundWhateverTheirCaseAndNewOnesKeepTheirs) {
     EXPECT_EQ(host(L"C:\\Data\\Report.TXT").filename(), "Report.TXT");
 
     Make(L"c:\\data\\NewName.Txt", "N");
-    EXPECT_TRUE(std::filesystem::exists(machineDirectory() / "drive_c" / "Data" / "NewName.Txt"));
+    EXPECT_TRUE(std::filesystem::exists(host(L"C:\\Data") / "NewName.Txt"));
 }
 
 TEST_F(FileTest, RelativePathsStartAtTheCurrentFolder) {
@@ -197,8 +195,7 @@ TEST_F(FileTest, PathLengthLimitsOfFilesAndFolders) {
 }
 
 TEST_F(FileTest, DiskFullIsReportedAsSuch) {
-    // The host's /dev/full, seen through Z:, refuses every write for want of space.
-    auto full = Open(L"Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    auto full = Open(fullDiskFile(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(full);
     DWORD written = 7;
     EXPECT_FALSE(WriteFile(full.get(), "x", 1, &written));
@@ -495,21 +492,6 @@ TEST_F(FileTest, CopyKeepsContentsAndAttributes) {
     EXPECT_EQ(readFile(L"C:\\Data\\src.txt"), "content");
 }
 
-// On the machine, whatever else the layer keeps with a file (the security
-// descriptor among it) lives in user extended attributes: a copy takes them
-// all and drops those the replaced file had.
-TEST_F(FileTest, CopyOnTheMachineTakesEveryUserExtendedAttribute) {
-    Make(L"C:\\Data\\src.txt", "s");
-    Make(L"C:\\Data\\dst.txt", "d");
-    const std::string src = host(L"C:\\Data\\src.txt").string();
-    const std::string dst = host(L"C:\\Data\\dst.txt").string();
-    ASSERT_EQ(std::system(("setfattr -n user.test.extra -v 0x010203 '" + src + "'").c_str()), 0);
-    ASSERT_EQ(std::system(("setfattr -n user.test.stale -v 1 '" + dst + "'").c_str()), 0);
-    ASSERT_TRUE(CopyFileW(L"C:\\Data\\src.txt", L"C:\\Data\\dst.txt", false));
-    EXPECT_EQ(std::system(("getfattr --only-values -n user.test.extra '" + dst + "' > /dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(std::system(("getfattr --only-values -n user.test.stale '" + dst + "' > /dev/null 2>&1").c_str()), 0);
-}
-
 TEST_F(FileTest, CopyOverwritesOnlyWhenAllowed) {
     writeFile(L"C:\\Data\\src.txt", "new");  // no attributes stored: a normal file
     Make(L"C:\\Data\\dst.txt", "old", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
@@ -570,7 +552,7 @@ TEST_F(FileTest, TempPathHasATrailingBackslashAndReportsTheSizeNeeded) {
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(GetTempPathW(length + 1, buffer), length);
 
-    ASSERT_TRUE(posix::SetSetting("temp", "none"));
+    ASSERT_TRUE(setSetting("temp", "none"));
     EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), 0u);
     EXPECT_NE(GetLastError(), ERROR_SUCCESS);
 }

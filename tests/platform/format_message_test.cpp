@@ -7,7 +7,6 @@
 
 #include "platform/error.h"
 #include "platform/locale.h"
-#include "platform/posix/machine.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -126,7 +125,7 @@ TEST_F(SystemMessageFormatTest, SystemTextsTakeInserts) {
 }
 
 TEST_F(SystemMessageFormatTest, UnknownCodesAndLanguagesFail) {
-    ASSERT_TRUE(platform::posix::SetSetting("user.langid", "0x0407"));
+    ASSERT_TRUE(setSetting("user.langid", "0x0407"));
     struct LanguageCase {
         LANGID language;
         bool found;

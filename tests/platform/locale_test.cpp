@@ -11,7 +11,6 @@
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "platform/locale_table.h"
-#include "platform/posix/machine.h"
 #include "platform/random.h"
 #include "tests/support/machine_fixture.h"
 
@@ -20,7 +19,7 @@ namespace {
 using namespace platform;
 using testing_support::MachineTest;
 
-void Set(const char* name, const char* value) { ASSERT_TRUE(posix::SetSetting(name, value)) << name; }
+void Set(const char* name, const char* value) { ASSERT_TRUE(MachineTest::setSetting(name, value)) << name; }
 
 std::wstring LocaleText(LCID locale, LCTYPE type) {
     const int size = GetLocaleInfoW(locale, type, nullptr, 0);

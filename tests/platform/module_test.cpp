@@ -9,7 +9,6 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/module.h"
-#include "platform/posix/machine.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 
@@ -17,10 +16,6 @@ namespace {
 
 class ModuleTest : public testing_support::MachineTest {
 protected:
-    void SetSetting(const char* name, const char* value) {
-        std::string why;
-        ASSERT_TRUE(platform::posix::SetSetting(name, value, &why)) << why;
-    }
     // The test library, copied into the machine under a Windows name.
     std::wstring InstallTestLibrary() {
         const std::wstring path = L"C:\\Program Files (x86)\\Quillon\\test_module.dll";
@@ -61,7 +56,7 @@ TEST_F(ModuleTest, CommonControlsVersionComesFromTheMachine) {
     EXPECT_EQ(info.dwMajorVersion, 6u);
     EXPECT_EQ(info.dwMinorVersion, 16u);
 
-    SetSetting("comctl32.version", "5.82");
+    ASSERT_TRUE(setSetting("comctl32.version", "5.82"));
     ASSERT_EQ(getVersion(&info), platform::S_OK);
     EXPECT_EQ(info.dwMajorVersion, 5u);
     EXPECT_EQ(info.dwMinorVersion, 82u);
@@ -84,7 +79,7 @@ TEST_F(ModuleTest, InitCommonControlsExChecksTheRequestSize) {
 
 TEST_F(ModuleTest, MachineSettingHidesSystemExports) {
     const platform::HMODULE comctl = platform::LoadLibraryW(L"comctl32.dll");
-    SetSetting("system.missing-exports", "kernel32!SetErrorMode, Comctl32.dll!InitCommonControlsEx");
+    ASSERT_TRUE(setSetting("system.missing-exports", "kernel32!SetErrorMode, Comctl32.dll!InitCommonControlsEx"));
     EXPECT_EQ(platform::GetProcAddress(comctl, "InitCommonControlsEx"), nullptr);
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_PROC_NOT_FOUND);
     EXPECT_NE(platform::GetProcAddress(comctl, "DllGetVersion"), nullptr);
@@ -138,9 +133,9 @@ TEST_F(ModuleTest, InjectedLoadFailure) {
 }
 
 TEST_F(ModuleTest, Sse2FollowsTheMachineSetting) {
-    SetSetting("cpu.sse2", "no");
+    ASSERT_TRUE(setSetting("cpu.sse2", "no"));
     EXPECT_FALSE(platform::IsProcessorFeaturePresent(platform::PF_XMMI64_INSTRUCTIONS_AVAILABLE));
-    SetSetting("cpu.sse2", "yes");
+    ASSERT_TRUE(setSetting("cpu.sse2", "yes"));
     EXPECT_TRUE(platform::IsProcessorFeaturePresent(platform::PF_XMMI64_INSTRUCTIONS_AVAILABLE));
 }
 

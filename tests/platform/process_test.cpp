@@ -132,9 +132,7 @@ TEST_F(ProcessTest, ChildWorksInTheGivenFolder) {
 }
 
 TEST_F(ProcessTest, StartFailures) {
-    writeFile(L"C:\\Tools\\notes.exe", "not a program");
-    std::filesystem::permissions(host(L"C:\\Tools\\notes.exe"), std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::add);
+    writeProgram(L"C:\\Tools\\notes.exe", "not a program");
     struct Case {
         std::wstring line;
         const wchar_t* folder;

@@ -2,7 +2,6 @@
 // to case, exact value bytes, deletion, enumeration, stale handles and
 // injected failures.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,18 +82,6 @@ protected:
 private:
     std::vector<HKEY> open_;
 };
-
-TEST_F(RegistryTest, NewMachineHasTheSeedKeysInItsDatabase) {
-    EXPECT_TRUE(exists(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
-    EXPECT_TRUE(exists(L"Software\\Classes"));
-    EXPECT_TRUE(exists(L"Software", HKEY_CURRENT_USER));
-    EXPECT_TRUE(exists(L"", HKEY_CLASSES_ROOT));
-    EXPECT_TRUE(std::filesystem::is_regular_file(machineDirectory() / "registry.sqlite"));
-    // Seeding happens once: every level exists a single time.
-    HKEY software = nullptr;
-    ASSERT_EQ(open(L"Software", &software), 0);
-    EXPECT_EQ(subkeys(software), (std::vector<std::wstring>{L"Classes", L"Microsoft"}));
-}
 
 TEST_F(RegistryTest, CreateMakesEveryMissingLevelAndTellsCreatedFromOpened) {
     DWORD disposition = 0;

@@ -1,17 +1,11 @@
 // Resources of files and of the running program: finding by type, name and
 // language, string bundles, version information, stamping.
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/faults.h"
-#include "platform/posix/machine.h"
-#include "platform/posix/res_trailer.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
@@ -20,7 +14,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::HMODULE;
 using platform::HRSRC;
 using platform::ResourceName;
@@ -58,10 +51,10 @@ protected:
     // A program file at path that carries the entries.
     void Stamp(const std::wstring& path, const std::vector<resbuilder::ResEntry>& entries) const {
         writeFile(path, "PROGRAM BYTES");
-        ASSERT_TRUE(platform::posix::AttachResources(host(path), resbuilder::WriteRes(entries)));
+        ASSERT_TRUE(attachResources(path, resbuilder::WriteRes(entries)));
     }
 
-    static void SetUserLanguage(const char* langid) { ASSERT_TRUE(platform::posix::SetSetting("user.langid", langid)); }
+    static void SetUserLanguage(const char* langid) { ASSERT_TRUE(setSetting("user.langid", langid)); }
 
     const std::wstring program_ = L"C:\\Programs\\Sample.exe";
 };
@@ -311,31 +304,17 @@ TEST_F(ResourcesTest, RestampingLeavesALoadedModuleIntact) {
     const HRSRC old = platform::FindResourceExW(before.get(), platform::RT_RCDATA, 1, 0);
     ASSERT_NE(old, nullptr);
 
-    ASSERT_TRUE(platform::posix::AttachResources(
-        host(program_), resbuilder::WriteRes({{platform::RT_RCDATA, 1, 0, Bytes("new and longer")}})));
+    ASSERT_TRUE(attachResources(program_, resbuilder::WriteRes({{platform::RT_RCDATA, 1, 0, Bytes("new and longer")}})));
     EXPECT_EQ(Text(platform::ResourceBytes(before.get(), old)), "old");
     Loaded after(program_);
     EXPECT_EQ(Text(platform::ResourceBytes(after.get(), platform::FindResourceExW(after.get(), platform::RT_RCDATA, 1, 0))),
               "new and longer");
     EXPECT_EQ(readFile(program_).substr(0, 13), "PROGRAM BYTES");
 
-    ASSERT_TRUE(platform::posix::StripResources(host(program_)));
+    ASSERT_TRUE(stripResources(program_));
     EXPECT_EQ(readFile(program_), "PROGRAM BYTES");
-    ASSERT_TRUE(platform::posix::StripResources(host(program_)));
+    ASSERT_TRUE(stripResources(program_));
     EXPECT_EQ(readFile(program_), "PROGRAM BYTES");
-}
-
-TEST_F(ResourcesTest, TrailerMustFitTheFile) {
-    std::vector<std::byte> trailer(platform::posix::kTrailerSize);
-    std::copy_n(reinterpret_cast<const std::byte*>(platform::posix::kTrailerMagic), 8, trailer.begin() + 8);
-    trailer[0] = std::byte{10};
-    const auto fits = platform::posix::FindResInTrailer(trailer, 26);
-    ASSERT_TRUE(fits);
-    EXPECT_EQ(fits->offset, 0u);
-    EXPECT_EQ(fits->length, 10u);
-    EXPECT_FALSE(platform::posix::FindResInTrailer(trailer, 25));
-    trailer[15] = std::byte{2};
-    EXPECT_FALSE(platform::posix::FindResInTrailer(trailer, 100));
 }
 
 TEST_F(ResourcesTest, TheRunningProgramsPath) {
@@ -352,25 +331,6 @@ TEST_F(ResourcesTest, TheRunningProgramsPath) {
     EXPECT_EQ(platform::GetModuleFileNameW(nullptr, cut, 8), 8u);
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::wstring(cut), path.substr(0, 7));
-}
-
-// The build attaches resources to linked programs: a copy of this very test
-// program carries them and keeps its program bytes and permissions.
-TEST_F(ResourcesTest, ARealProgramCanBeStamped) {
-    const std::wstring copy = L"C:\\Programs\\Copy.exe";
-    const fs::path target = host(copy);
-    fs::create_directories(target.parent_path());
-    fs::copy_file("/proc/self/exe", target);
-    const auto programSize = fs::file_size(target);
-    const auto permissions = fs::status(target).permissions();
-    ASSERT_TRUE(platform::posix::AttachResources(
-        target, resbuilder::WriteRes(resbuilder::StringTable({{2001, L"Installer"}}, 0x0409))));
-    EXPECT_EQ(fs::status(target).permissions(), permissions);
-
-    Loaded module(copy);
-    EXPECT_EQ(platform::LoadStringText(module.get(), 2001), L"Installer");
-    ASSERT_TRUE(platform::posix::StripResources(target));
-    EXPECT_EQ(fs::file_size(target), programSize);
 }
 
 }  // namespace

@@ -25,15 +25,15 @@ struct SamePathCase {
 
 // A machine with C:\Data\File.txt, C:\Data\Other.txt, a second name
 // C:\Data\Link.txt of File.txt, and the folder C:\Data\Sub; the current
-// folder is C:\Data. "<Z>" in a case stands for the Z: path of the
-// machine's drive C folder, so C: files are reached through another drive.
+// folder is C:\Data. "<Z>" in a case stands for drive C: reached through
+// another drive, so C: files are named by a second path.
 class SamePathTest : public testing_support::MachineTest, public ::testing::WithParamInterface<SamePathCase> {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
         writeFile(L"C:\\Data\\File.txt", "one");
         writeFile(L"C:\\Data\\Other.txt", "two");
-        std::filesystem::create_hard_link(host(L"C:\\Data\\File.txt"), host(L"C:\\Data\\Link.txt"));
+        ASSERT_TRUE(linkFile(L"C:\\Data\\File.txt", L"C:\\Data\\Link.txt"));
         std::filesystem::create_directories(host(L"C:\\Data\\Sub"));
         previous_ = std::filesystem::current_path();
         ASSERT_TRUE(platform::SetCurrentDirectoryW(L"C:\\Data"));
@@ -43,14 +43,10 @@ protected:
         MachineTest::TearDown();
     }
 
-    std::wstring Expand(const std::wstring& path) const {
+    static std::wstring Expand(const std::wstring& path) {
         const std::wstring token = L"<Z>";
         if (path.rfind(token, 0) != 0) return path;
-        std::wstring drive = L"Z:" + platform::Utf8ToWide((machineDirectory() / "drive_c").string());
-        for (auto& c : drive) {
-            if (c == L'/') c = L'\\';
-        }
-        return drive + path.substr(token.size());
+        return pathThroughAnotherDrive(L"C:" + path.substr(token.size()));
     }
 
 private:

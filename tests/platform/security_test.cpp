@@ -12,7 +12,6 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
-#include "platform/posix/machine.h"
 #include "platform/security.h"
 #include "tests/support/machine_fixture.h"
 
@@ -473,7 +472,7 @@ TEST_F(SecurityTokenTest, HeldPrivilegesStartDisabledAndAdjustingReportsWhatChan
 }
 
 TEST_F(SecurityTokenTest, APrivilegeNotHeldIsReportedAsNotAllAssigned) {
-    ASSERT_TRUE(posix::SetSetting("token.privileges", "SeShutdownPrivilege"));
+    ASSERT_TRUE(setSetting("token.privileges", "SeShutdownPrivilege"));
     TOKEN_PRIVILEGES previous{};
     EXPECT_TRUE(adjust(L"SeBackupPrivilege", SE_PRIVILEGE_ENABLED, &previous));
     EXPECT_EQ(GetLastError(), ERROR_NOT_ALL_ASSIGNED);
@@ -512,8 +511,8 @@ TEST_F(SecurityTokenTest, AdministratorsCountOnlyForAnElevatedAdministrator) {
     const Sid everyone = Everyone();
     const Sid system = System();
     for (const auto& c : cases) {
-        ASSERT_TRUE(posix::SetSetting("token.administrator", c.administrator));
-        ASSERT_TRUE(posix::SetSetting("token.elevated", c.elevated));
+        ASSERT_TRUE(setSetting("token.administrator", c.administrator));
+        ASSERT_TRUE(setSetting("token.elevated", c.elevated));
         bool member = !c.admin;
         ASSERT_TRUE(CheckTokenMembership(nullptr, admins.get(), &member));
         EXPECT_EQ(member, c.admin) << c.administrator << "/" << c.elevated;

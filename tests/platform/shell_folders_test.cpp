@@ -9,7 +9,6 @@
 
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/posix/machine.h"
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
@@ -51,19 +50,19 @@ TEST_F(ShellFolderTest, FoldersOfANewMachineExistAndSitWhereAWindowsMachineHasTh
         EXPECT_EQ(path, c.path);
         EXPECT_TRUE(PathIsDirectoryW(path.c_str())) << WideToUtf8(path);
     }
-    const std::wstring user = Utf8ToWide(posix::GetSetting("user.name").value_or(""));
+    const std::wstring user = Utf8ToWide(setting("user.name").value_or(""));
     std::wstring appData;
     EXPECT_EQ(Ask(CSIDL_APPDATA, appData), S_OK);
     EXPECT_EQ(appData, L"C:\\Users\\" + user + L"\\AppData\\Roaming");
 }
 
 TEST_F(ShellFolderTest, FollowsTheSettingAndFailsWhenTheFolderIsNotAvailable) {
-    ASSERT_TRUE(posix::SetSetting("folder.common_documents", "D:\\Shared Docs"));
+    ASSERT_TRUE(setSetting("folder.common_documents", "D:\\Shared Docs"));
     std::wstring path;
     EXPECT_EQ(Ask(CSIDL_COMMON_DOCUMENTS, path), S_OK);
     EXPECT_EQ(path, L"D:\\Shared Docs");
 
-    ASSERT_TRUE(posix::SetSetting("folder.common_documents", "none"));
+    ASSERT_TRUE(setSetting("folder.common_documents", "none"));
     EXPECT_EQ(Ask(CSIDL_COMMON_DOCUMENTS, path), E_FAIL);
     EXPECT_EQ(path, L"");
     // The default is still known.
@@ -72,7 +71,7 @@ TEST_F(ShellFolderTest, FollowsTheSettingAndFailsWhenTheFolderIsNotAvailable) {
 }
 
 TEST_F(ShellFolderTest, CreatesAMissingFolderOnlyWhenAsked) {
-    ASSERT_TRUE(posix::SetSetting("folder.personal", "C:\\Docs\\Mine"));
+    ASSERT_TRUE(setSetting("folder.personal", "C:\\Docs\\Mine"));
     ASSERT_TRUE(RemoveDirectoryW(L"C:\\Docs\\Mine"));
     std::wstring path;
     EXPECT_EQ(Ask(CSIDL_PERSONAL, path), S_OK);

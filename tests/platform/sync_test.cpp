@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/error.h"
-#include "platform/posix/sync_objects.h"
 #include "platform/security.h"
 #include "platform/sync.h"
 #include "tests/support/child/launch.h"
@@ -209,13 +208,13 @@ TEST_F(SyncTest, SecurityDescriptorIsKeptWithANewObject) {
     UniqueHandle mutex(platform::CreateMutexW(&attributes, false, L"Global\\Guarded"));
     ASSERT_TRUE(mutex.valid());
     platform::FreeSid(everyone);
-    const auto stored = platform::posix::NamedObjectSecurity(L"Global\\Guarded");
+    const auto stored = namedObjectSecurity(L"Global\\Guarded");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(platform::DaclToSddl(const_cast<std::byte*>(stored->data())), L"D:(A;;0x1f0001;;;WD)");
 
     // An object that is only opened keeps the descriptor it was made with.
     UniqueHandle opened(platform::CreateMutexW(nullptr, false, L"Global\\Guarded"));
-    EXPECT_EQ(platform::posix::NamedObjectSecurity(L"Global\\Guarded"), stored);
+    EXPECT_EQ(namedObjectSecurity(L"Global\\Guarded"), stored);
 }
 
 TEST_F(SyncTest, WaitOnSomethingThatIsNoObjectFails) {

@@ -3,22 +3,33 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "platform/faults.h"
 #include "platform/posix/hostpath.h"
 #include "platform/posix/machine.h"
+#include "platform/posix/res_trailer.h"
+#include "platform/posix/sync_objects.h"
+#include "platform/text.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
+namespace posix = platform::posix;
+
+namespace {
+
+fs::path HostPath(const std::wstring& windowsPath) { return posix::ToHostPath(windowsPath).path; }
+
+}  // namespace
 
 void MachineTest::SetUp() {
     std::string pattern = (fs::temp_directory_path() / "carpentix-test-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     machineDirectory_ = fs::path(pattern) / "machine";
     ::setenv("INSTALLER_MACHINE", machineDirectory_.c_str(), 1);
-    platform::posix::UseMachine(machineDirectory_);
-    platform::posix::EnsureMachine();
+    posix::UseMachine(machineDirectory_);
+    posix::EnsureMachine();
     platform::faults::Clear();
 }
 
@@ -30,15 +41,69 @@ void MachineTest::TearDown() {
     fs::remove_all(machineDirectory_.parent_path(), ec);
 }
 
-fs::path MachineTest::host(const std::wstring& windowsPath) const {
-    return platform::posix::ToHostPath(windowsPath).path;
+// ---- the machine's settings: lines of the settings file
+
+::testing::AssertionResult MachineTest::setSetting(std::string_view name, std::string_view value) {
+    std::string why;
+    if (posix::SetSetting(name, value, &why)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "setting " << name << " = " << value << " refused: " << why;
 }
+
+std::optional<std::string> MachineTest::setting(std::string_view name) { return posix::GetSetting(name); }
+
+// ---- resources: a .res appended to the program file behind a trailer
+
+::testing::AssertionResult MachineTest::attachResources(const std::wstring& program, std::span<const std::byte> res) {
+    if (posix::AttachResources(HostPath(program), res)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cannot attach resources to " << platform::WideToUtf8(program);
+}
+
+::testing::AssertionResult MachineTest::stripResources(const std::wstring& program) {
+    if (posix::StripResources(HostPath(program))) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cannot strip the resources of " << platform::WideToUtf8(program);
+}
+
+// ---- named objects: files of the machine's objects folder
+
+std::optional<std::vector<std::byte>> MachineTest::namedObjectSecurity(std::wstring_view name) {
+    return posix::NamedObjectSecurity(name);
+}
+
+// ---- files and paths: host links and the Z: drive, the door to the host's root
+
+::testing::AssertionResult MachineTest::linkFile(const std::wstring& existing, const std::wstring& secondName) {
+    std::error_code ec;
+    fs::create_hard_link(HostPath(existing), HostPath(secondName), ec);
+    if (!ec) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cannot link " << platform::WideToUtf8(secondName) << " to "
+                                         << platform::WideToUtf8(existing) << ": " << ec.message();
+}
+
+std::wstring MachineTest::pathThroughAnotherDrive(const std::wstring& windowsPath) {
+    std::wstring path = L"Z:" + platform::Utf8ToWide(HostPath(windowsPath).string());
+    for (auto& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    return path;
+}
+
+std::wstring MachineTest::fullDiskFile() { return L"Z:\\dev\\full"; }
+
+// ---- files written and read past the layer
+
+fs::path MachineTest::host(const std::wstring& windowsPath) const { return HostPath(windowsPath); }
 
 void MachineTest::writeFile(const std::wstring& windowsPath, const std::string& bytes) const {
     const fs::path path = host(windowsPath);
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+void MachineTest::writeProgram(const std::wstring& windowsPath, const std::string& bytes) const {
+    writeFile(windowsPath, bytes);
+    // The host starts only files it may execute.
+    fs::permissions(host(windowsPath), fs::perms::owner_exec, fs::perm_options::add);
 }
 
 std::string MachineTest::readFile(const std::wstring& windowsPath) const {

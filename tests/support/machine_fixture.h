@@ -4,14 +4,55 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace testing_support {
 
 // Creates a new empty machine directory, points the layer (and child
 // processes, through INSTALLER_MACHINE) at it, and removes it afterwards.
+//
+// Tests of the layer's contract prepare and inspect the machine only through
+// the operations below (or through the layer itself): they say what a test
+// wants of the machine, and each implementation of the layer says how its
+// machine does it.
 class MachineTest : public ::testing::Test {
+public:
+    // ---- the machine's settings ("user.langid", "temp", "folder.personal", ...)
+
+    // Changes a setting; a failure names the reason.
+    static ::testing::AssertionResult setSetting(std::string_view name, std::string_view value);
+    // The value a setting has now; nullopt for a setting the machine does not know.
+    static std::optional<std::string> setting(std::string_view name);
+
+    // ---- resources carried by a program file
+
+    // Gives the program at a Windows path the resources of a .res file,
+    // replacing those it carried.
+    static ::testing::AssertionResult attachResources(const std::wstring& program, std::span<const std::byte> res);
+    // Takes every resource off the program; success too when it had none.
+    static ::testing::AssertionResult stripResources(const std::wstring& program);
+
+    // ---- named objects
+
+    // The security descriptor stored with a named object (self-relative);
+    // nullopt when the machine has no object of that name.
+    static std::optional<std::vector<std::byte>> namedObjectSecurity(std::wstring_view name);
+
+    // ---- files and paths the layer has no call to make
+
+    // Gives an existing file a second name on its drive (a hard link).
+    static ::testing::AssertionResult linkFile(const std::wstring& existing, const std::wstring& secondName);
+    // A path of the same file or folder through another drive than its own.
+    static std::wstring pathThroughAnotherDrive(const std::wstring& windowsPath);
+    // A file that exists and refuses every write for want of disk space.
+    static std::wstring fullDiskFile();
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -21,6 +62,8 @@ protected:
     std::filesystem::path host(const std::wstring& windowsPath) const;
     // Writes a file with the given bytes at a Windows path, creating folders.
     void writeFile(const std::wstring& windowsPath, const std::string& bytes) const;
+    // As writeFile, for a file the machine then tries to start as a program.
+    void writeProgram(const std::wstring& windowsPath, const std::string& bytes) const;
     std::string readFile(const std::wstring& windowsPath) const;
 
 private:
