@@ -4,7 +4,7 @@
 // every entry Users had, and written back with the old DACL's inheritance
 // state.
 
-#include "journal/access_rights.h"
+#include "app/access_rights.h"
 
 #include <array>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include "app/advapi.h"
 #include "platform/error.h"
 
-namespace journal {
+namespace app {
 
 namespace {
 
@@ -187,4 +187,4 @@ bool GrantUsersAccess(const std::wstring& path, platform::DWORD mask, platform::
     return app::SucceedsWithoutSecurityError([&] { Grant(path, mask, aceFlags); });
 }
 
-}  // namespace journal
+}  // namespace app

@@ -7,7 +7,7 @@
 
 #include "platform/security.h"
 
-namespace journal {
+namespace app {
 
 // Shared data folders: full control, inherited by the files and folders
 // below them.
@@ -24,4 +24,4 @@ inline constexpr platform::BYTE kUserDataFileAceFlags = 0;
 // false on any failure, the object left unchanged.
 bool GrantUsersAccess(const std::wstring& path, platform::DWORD mask, platform::BYTE aceFlags);
 
-}  // namespace journal
+}  // namespace app

@@ -3,7 +3,7 @@
 // second writes that state back with the enabled bit as asked, so that the
 // privilege's other attribute bits stay as they were.
 
-#include "journal/privileges.h"
+#include "app/privileges.h"
 
 #include <new>
 
@@ -12,7 +12,7 @@
 #include "platform/handle.h"
 #include "platform/security.h"
 
-namespace journal {
+namespace app {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool SetPrivilege(const wchar_t* name, bool enable) {
     return app::SucceedsWithoutSecurityError([&] { Switch(name, enable); });
 }
 
-}  // namespace journal
+}  // namespace app

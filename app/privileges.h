@@ -2,7 +2,7 @@
 // around the operations that need it (saving and restoring registry keys).
 #pragma once
 
-namespace journal {
+namespace app {
 
 // True when the named privilege ("SeBackupPrivilege", ...) is now enabled
 // (enable) or disabled (!enable); false on any failure, a privilege the
@@ -10,4 +10,4 @@ namespace journal {
 // attributes changes.
 bool SetPrivilege(const wchar_t* name, bool enable);
 
-}  // namespace journal
+}  // namespace app

@@ -4,7 +4,8 @@
 #include "journal/change_journal.h"
 
 #include "app/identity.h"
-#include "journal/privileges.h"
+#include "app/privileges.h"
+#include "journal/undo.h"
 #include "platform/file.h"
 #include "platform/error.h"
 #include "platform/registry.h"
@@ -20,8 +21,8 @@ constexpr const wchar_t* kRestorePrivilege = L"SeRestorePrivilege";
 // worked does not matter: the call that needs it reports the refusal.
 class PrivilegeScope {
 public:
-    explicit PrivilegeScope(const wchar_t* name) : name_(name) { SetPrivilege(name_, true); }
-    ~PrivilegeScope() { SetPrivilege(name_, false); }
+    explicit PrivilegeScope(const wchar_t* name) : name_(name) { app::SetPrivilege(name_, true); }
+    ~PrivilegeScope() { app::SetPrivilege(name_, false); }
     PrivilegeScope(const PrivilegeScope&) = delete;
     PrivilegeScope& operator=(const PrivilegeScope&) = delete;
 
@@ -77,7 +78,7 @@ void CChangeJournal::RestoreRegistryKey(const ChangeEntry& entry) {
         }
         DeleteHiveFile(entry.backupPath);
     } else if (!entry.unsavedOriginal) {
-        platform::RegDeleteTreeW(uninstall, name.c_str());
+        DeleteProductKey();
     }
     platform::RegCloseKey(uninstall);
 }

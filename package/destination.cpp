@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "journal/access_rights.h"
+#include "app/access_rights.h"
 #include "package/compress_error.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -80,17 +80,16 @@ std::wstring SampleBase(const std::wstring& sampleFolder, SharedFolders& sharedF
     return joined;
 }
 
-std::wstring MacroBase(const Macro& macro, const std::wstring& installFolder, const std::wstring& sampleFolder,
-                       const std::wstring& temporaryFolder, SharedFolders& sharedFolders) {
+std::wstring MacroBase(const Macro& macro, const Destinations& folders, SharedFolders& sharedFolders) {
     switch (macro.base) {
         case Base::InstallFolder:
-            return installFolder;
+            return folders.installFolder;
         case Base::SampleFolder:
-            return SampleBase(sampleFolder, sharedFolders);
+            return SampleBase(folders.sampleFolder, sharedFolders);
         case Base::ShellFolder:
             return GetSpecialFolder(macro.csidl, macro.fallback);
         case Base::TemporaryFolder:
-            return temporaryFolder.empty() ? installFolder : temporaryFolder;
+            return folders.temporaryFolder.empty() ? folders.installFolder : folders.temporaryFolder;
     }
     return {};
 }
@@ -136,8 +135,7 @@ bool WalkUpTo(std::wstring& candidate, const std::wstring& sharedFolder) {
 
 }  // namespace
 
-std::wstring ResolveDestination(const std::wstring& destination, const std::wstring& installFolder,
-                                const std::wstring& sampleFolder, const std::wstring& temporaryFolder,
+std::wstring ResolveDestination(const std::wstring& destination, const Destinations& folders,
                                 SharedFolders& sharedFolders) {
     if (destination.empty()) return destination;
     const platform::PathElements elements = platform::SplitPath(destination);
@@ -148,7 +146,7 @@ std::wstring ResolveDestination(const std::wstring& destination, const std::wstr
     // a relative path.
     const Macro* macro = FindMacro(first);
     std::wstring folder =
-        macro != nullptr ? MacroBase(*macro, installFolder, sampleFolder, temporaryFolder, sharedFolders) : L"";
+        macro != nullptr ? MacroBase(*macro, folders, sharedFolders) : L"";
     const bool shared = macro != nullptr && macro->shared;
     for (std::size_t i = 1; i < elements.names.size(); ++i) {
         folder = platform::JoinPath(folder, elements.names[i]);
@@ -179,7 +177,7 @@ void GrantSharedFolders(SharedFolders& sharedFolders, const std::wstring& folder
         if (shared.granted || !WalkUpTo(candidate, shared.path)) continue;
         shared.granted = true;
         // A refused grant does not stop the installation.
-        (void)journal::GrantUsersAccess(shared.path, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags);
+        (void)app::GrantUsersAccess(shared.path, app::kSharedFolderAccess, app::kSharedFolderAceFlags);
     }
 }
 

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "journal/access_rights.h"
+#include "app/access_rights.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/posix/machine.h"
 #include "platform/security.h"
+#include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -62,17 +63,7 @@ private:
     std::vector<std::pair<std::string, PSID>> sids_;
 };
 
-std::string Sddl(const std::wstring& path) {
-    DWORD needed = 0;
-    GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-    std::vector<BYTE> descriptor(needed);
-    if (needed == 0 ||
-        !GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), needed, &needed)) {
-        return "(cannot read)";
-    }
-    const std::wstring text = DaclToSddl(descriptor.data());
-    return std::string(text.begin(), text.end());
-}
+std::string Sddl(const std::wstring& path) { return testing_support::DaclText(path); }
 
 // Replaces the object's DACL; nullDacl writes a present but null DACL.
 void WriteDacl(const std::wstring& path, const std::vector<Entry>& entries, SECURITY_DESCRIPTOR_CONTROL control,
@@ -152,7 +143,7 @@ TEST_F(GrantUsersAccessTest, TheNewEntryReplacesUsersEntriesBetweenExplicitAndIn
     };
     for (const auto& c : cases) {
         WriteDacl(kFolder, c.before, c.control);
-        EXPECT_TRUE(journal::GrantUsersAccess(kFolder, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags))
+        EXPECT_TRUE(app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags))
             << c.what;
         EXPECT_EQ(Sddl(kFolder), c.after) << c.what;
     }
@@ -164,10 +155,10 @@ TEST_F(GrantUsersAccessTest, AFolderThatInheritsKeepsTheOtherAccountsInheritedEn
               "(A;OICIIOID;SDGXGWGR;;;AU)");
     const char* granted =
         "D:AI(A;OICI;FA;;;BU)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)";
-    ASSERT_TRUE(journal::GrantUsersAccess(kFolder, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags));
+    ASSERT_TRUE(app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags));
     EXPECT_EQ(Sddl(kFolder), granted);
     // Twice leaves one entry.
-    ASSERT_TRUE(journal::GrantUsersAccess(kFolder, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags));
+    ASSERT_TRUE(app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags));
     EXPECT_EQ(Sddl(kFolder), granted);
 
     // What is created below afterwards inherits the grant.
@@ -179,8 +170,8 @@ TEST_F(GrantUsersAccessTest, AUserDataFileGetsReadChangeAndDeleteWithoutInherita
     HANDLE file = CreateFileW(L"C:\\ProgramData\\Quillon\\user.dat", GENERIC_WRITE, 0, CREATE_NEW, 0);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    ASSERT_TRUE(journal::GrantUsersAccess(L"C:\\ProgramData\\Quillon\\user.dat", journal::kUserDataFileAccess,
-                                          journal::kUserDataFileAceFlags));
+    ASSERT_TRUE(app::GrantUsersAccess(L"C:\\ProgramData\\Quillon\\user.dat", app::kUserDataFileAccess,
+                                          app::kUserDataFileAceFlags));
     EXPECT_EQ(Sddl(L"C:\\ProgramData\\Quillon\\user.dat"),
               "D:AI(A;;0x13019f;;;BU)(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;AU)");
 }
@@ -188,17 +179,17 @@ TEST_F(GrantUsersAccessTest, AUserDataFileGetsReadChangeAndDeleteWithoutInherita
 TEST_F(GrantUsersAccessTest, ANullDaclOrAMissingPath) {
     WriteDacl(kFolder, {}, 0, /*nullDacl=*/true);
     ASSERT_EQ(Sddl(kFolder), "D:NO_ACCESS_CONTROL");
-    EXPECT_TRUE(journal::GrantUsersAccess(kFolder, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags));
+    EXPECT_TRUE(app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags));
     EXPECT_EQ(Sddl(kFolder), "D:(A;OICI;FA;;;BU)");
 
-    EXPECT_FALSE(journal::GrantUsersAccess(L"C:\\ProgramData\\Missing", journal::kSharedFolderAccess,
-                                           journal::kSharedFolderAceFlags));
+    EXPECT_FALSE(app::GrantUsersAccess(L"C:\\ProgramData\\Missing", app::kSharedFolderAccess,
+                                           app::kSharedFolderAceFlags));
     EXPECT_FALSE(std::filesystem::exists(host(L"C:\\ProgramData\\Missing")));
 }
 
 TEST_F(GrantUsersAccessTest, WithoutAddAccessAllowedAceExTheEntryHasNoInheritance) {
     ExpectInFreshProcess("advapi32.dll!AddAccessAllowedAceEx", [] {
-        if (!journal::GrantUsersAccess(kFolder, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags)) {
+        if (!app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags)) {
             return std::string("grant failed");
         }
         const std::string sddl = Sddl(kFolder);
@@ -208,7 +199,7 @@ TEST_F(GrantUsersAccessTest, WithoutAddAccessAllowedAceExTheEntryHasNoInheritanc
 
 TEST_F(GrantUsersAccessTest, WithoutSetSecurityDescriptorControlTheInheritanceStateIsLost) {
     ExpectInFreshProcess("advapi32.dll!SetSecurityDescriptorControl", [] {
-        if (!journal::GrantUsersAccess(kFolder, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags)) {
+        if (!app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags)) {
             return std::string("grant failed");
         }
         const std::string sddl = Sddl(kFolder);
@@ -219,7 +210,7 @@ TEST_F(GrantUsersAccessTest, WithoutSetSecurityDescriptorControlTheInheritanceSt
 TEST_F(GrantUsersAccessTest, AMissingFunctionFailsAndLeavesTheObjectUnchanged) {
     ExpectInFreshProcess("advapi32.dll!AddAccessAllowedAce,advapi32.dll!AddAccessAllowedAceEx", [] {
         const std::string before = Sddl(kFolder);
-        if (journal::GrantUsersAccess(kFolder, journal::kSharedFolderAccess, journal::kSharedFolderAceFlags)) {
+        if (app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags)) {
             return std::string("grant succeeded");
         }
         return Sddl(kFolder) == before ? std::string() : "changed to " + Sddl(kFolder);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "journal/privileges.h"
+#include "app/privileges.h"
 #include "platform/error.h"
 #include "platform/posix/machine.h"
 #include "platform/security.h"
@@ -54,31 +54,31 @@ TEST_F(SetPrivilegeTest, EnableThenDisableLeavesItDisabledWithItsOtherBitsKept) 
     for (const auto& c : cases) {
         const std::string name(c.name, c.name + std::wcslen(c.name));
         if (c.enabledBefore) {
-            ASSERT_TRUE(journal::SetPrivilege(c.name, true)) << name;
+            ASSERT_TRUE(app::SetPrivilege(c.name, true)) << name;
         }
 
-        ASSERT_TRUE(journal::SetPrivilege(c.name, true)) << name;
+        ASSERT_TRUE(app::SetPrivilege(c.name, true)) << name;
         EXPECT_EQ(AttributesOf(c.name), c.otherBits | SE_PRIVILEGE_ENABLED) << name;
         EXPECT_TRUE(IsPrivilegeEnabled(c.name)) << name;
 
-        ASSERT_TRUE(journal::SetPrivilege(c.name, false)) << name;
+        ASSERT_TRUE(app::SetPrivilege(c.name, false)) << name;
         EXPECT_EQ(AttributesOf(c.name), c.otherBits) << name;
         EXPECT_FALSE(IsPrivilegeEnabled(c.name)) << name;
 
         // Disabling what is already disabled succeeds too.
-        EXPECT_TRUE(journal::SetPrivilege(c.name, false)) << name;
+        EXPECT_TRUE(app::SetPrivilege(c.name, false)) << name;
         EXPECT_EQ(AttributesOf(c.name), c.otherBits) << name;
     }
 }
 
 TEST_F(SetPrivilegeTest, APrivilegeTheTokenLacksOrThatDoesNotExistFails) {
     ASSERT_TRUE(posix::SetSetting("token.privileges", "SeShutdownPrivilege"));
-    EXPECT_FALSE(journal::SetPrivilege(L"SeBackupPrivilege", true));
+    EXPECT_FALSE(app::SetPrivilege(L"SeBackupPrivilege", true));
     EXPECT_FALSE(IsPrivilegeEnabled(L"SeBackupPrivilege"));
-    EXPECT_FALSE(journal::SetPrivilege(L"SeBackupPrivilege", false));
-    EXPECT_FALSE(journal::SetPrivilege(L"SeNoSuchPrivilege", true));
+    EXPECT_FALSE(app::SetPrivilege(L"SeBackupPrivilege", false));
+    EXPECT_FALSE(app::SetPrivilege(L"SeNoSuchPrivilege", true));
 
-    EXPECT_TRUE(journal::SetPrivilege(L"SeShutdownPrivilege", true));
+    EXPECT_TRUE(app::SetPrivilege(L"SeShutdownPrivilege", true));
     EXPECT_TRUE(IsPrivilegeEnabled(L"SeShutdownPrivilege"));
 }
 
