@@ -48,7 +48,7 @@ void Verify(const std::uint8_t* data, std::size_t size) {
 // Offers each chunk the way boost's copy does: again and again until the
 // extractor has taken all of it.
 void Extract(const std::uint8_t* data, std::size_t size, std::size_t chunk) {
-    package::PackageExtractor extractor(kInstall, L"", L"C:\\Fuzz\\Temporary", Answer,
+    package::PackageExtractor extractor({kInstall, L"", L"C:\\Fuzz\\Temporary"}, Answer,
                                         [](std::chrono::milliseconds) {});
     try {
         for (std::size_t offset = 0; offset < size;) {

@@ -1,7 +1,6 @@
 // The uninstall log reader on arbitrary bytes. The first byte chooses the
 // thread's locale (and so the code page of a log without byte order mark);
-// the rest is written as the log file of a throw-away machine and read into
-// a fresh journal. Nothing may crash, hang or read out of bounds, and what
+// the rest is written as the log file of a throw-away machine and read. Nothing may crash, hang or read out of bounds, and what
 // the reader keeps must hold what the writer relies on.
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "journal/change_journal.h"
+#include "journal/uninstall_log_reader.h"
 #include "platform/locale.h"
 #include "platform/posix/hostpath.h"
 #include "fuzz/throwaway_machine.h"
@@ -22,8 +21,8 @@ constexpr const wchar_t* kLog = L"C:\\Fuzz\\Uninstall.ulog";
 // Western, Cyrillic, Greek and a multi-byte code page (932).
 constexpr platform::LCID kLocales[] = {0x0409, 0x0419, 0x0408, 0x0411};
 
-void CheckEntries(const journal::CChangeJournal& journal) {
-    for (const journal::ChangeEntry& entry : journal.earlierEntries()) {
+void CheckEntries(const journal::UninstallLog& log) {
+    for (const journal::ChangeEntry& entry : log.entries) {
         if (entry.kind < journal::Folder || entry.kind > journal::RuntimeSetup) std::abort();
         if (entry.value < -1 || entry.value > 0xFE) std::abort();
         if (!entry.backupPath.empty()) std::abort();
@@ -48,8 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(platform::posix::ToHostPath(kLog).path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
-    journal::CChangeJournal journal;
-    journal.ReadLog(std::wstring(kLog));
-    CheckEntries(journal);
+    CheckEntries(journal::ReadUninstallLog(kLog));
     return 0;
 }

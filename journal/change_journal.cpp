@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "journal/undo.h"
+#include "journal/uninstall_log_reader.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/shell.h"
@@ -54,16 +56,13 @@ void UndoFileChange(const ChangeEntry& entry) {
     // An original that could not be saved is still at the path (or was
     // replaced by the new file): deleting would lose the user's file, so the
     // path is left alone. Only files this run wrote are deleted.
-    if (!entry.unsavedOriginal) {
-        platform::SetFileAttributesW(entry.path.c_str(), platform::FILE_ATTRIBUTE_NORMAL);
-        platform::DeleteFileW(entry.path.c_str());
-    }
+    if (!entry.unsavedOriginal) DeleteFileClearingReadOnly(entry.path);
     if (!entry.backupPath.empty()) RestoreBackup(entry);
 }
 
 }  // namespace
 
-ChangeEntry& CChangeJournal::Open(std::int32_t kind) {
+ChangeEntry& CChangeJournal::Open(ChangeKind kind) {
     entryOpen_ = true;
     ChangeEntry& entry = entries_.emplace_back();
     entry.kind = kind;
@@ -140,10 +139,17 @@ void CChangeJournal::Rollback() {
     // as can be undone.
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         switch (it->kind) {
-        case Folder: platform::RemoveDirectoryW(it->path.c_str()); break;
+        case Folder: RemoveFolderIfEmpty(it->path); break;
         case UninstallKey: RestoreRegistryKey(*it); break;
-        case Associations: break;
-        default: UndoFileChange(*it); break;
+        // The product registers its associations itself, and the runtime
+        // setup's entry holds a status text, not a path: nothing on disk is
+        // this run's to take back.
+        case Associations:
+        case RuntimeSetup: break;
+        case File:
+        case ProgramShortcut:
+        case UninstallShortcut:
+        case DesktopShortcut: UndoFileChange(*it); break;
         }
     }
     entries_.clear();
@@ -156,9 +162,20 @@ bool CChangeJournal::WasInstalledEarlier(const std::wstring& path) const {
     });
 }
 
-bool CChangeJournal::HasEarlierSuccess(std::int32_t kind) const {
+bool CChangeJournal::HasEarlierSuccess(ChangeKind kind) const {
     return std::any_of(earlierEntries_.begin(), earlierEntries_.end(),
                        [kind](const ChangeEntry& e) { return e.kind == kind && e.succeeded; });
+}
+
+void CChangeJournal::ReadLog(const std::optional<std::wstring>& path) {
+    earlierInstallFolder_.clear();
+    earlierShortcutFolder_.clear();
+    if (!path) return;
+    UninstallLog read = ReadUninstallLog(*path);
+    earlierInstallFolder_ = std::move(read.installFolder);
+    earlierShortcutFolder_ = std::move(read.shortcutFolder);
+    if (!read.installText.empty()) earlierInstallText_ = std::move(read.installText);
+    earlierEntries_.splice(earlierEntries_.end(), read.entries);
 }
 
 }  // namespace journal

@@ -11,32 +11,10 @@
 #include <string>
 
 #include "app/install_state.h"
+#include "journal/change_entry.h"
 #include "platform/registry.h"
 
 namespace journal {
-
-// The numbers are shared with the uninstall log.
-enum ChangeKind : std::int32_t {
-    Folder = 0,
-    File = 1,
-    ProgramShortcut = 2,
-    UninstallShortcut = 3,
-    DesktopShortcut = 4,
-    UninstallKey = 5,
-    Associations = 6,
-    RuntimeSetup = 7,
-};
-
-struct ChangeEntry {
-    std::int32_t kind = Folder;
-    std::wstring path;
-    std::wstring backupPath;  // empty: no backup
-    bool succeeded = false;
-    std::int32_t value = -1;  // the package entry kind for File entries
-    // Something existed before this run (a file at path, the registry key)
-    // but no backup of it could be made: rolling back must not remove it.
-    bool unsavedOriginal = false;
-};
 
 class CChangeJournal : public app::EarlierLog {
 public:
@@ -56,7 +34,7 @@ public:
     void Rollback();
 
     bool WasInstalledEarlier(const std::wstring& path) const;
-    bool HasEarlierSuccess(std::int32_t kind) const;
+    bool HasEarlierSuccess(ChangeKind kind) const;
 
     // A backup of the file (moved or copied away) in the temporary folder;
     // empty when none could be made.
@@ -65,7 +43,8 @@ public:
     std::wstring NewBackupName();
 
     // The uninstall log: written at the end of a successful run (merging the
-    // earlier entries; every backup is deleted), read at start-up.
+    // earlier entries; every backup is deleted), read at start-up into the
+    // earlier installation's folders, text and entries.
     bool WriteLog(const std::wstring& logPath, const std::wstring& installFolder,
                   const std::wstring& shortcutFolder);
     void ReadLog(const std::optional<std::wstring>& path) override;
@@ -78,7 +57,7 @@ public:
 
 private:
     void RestoreRegistryKey(const ChangeEntry& entry);
-    ChangeEntry& Open(std::int32_t kind);
+    ChangeEntry& Open(ChangeKind kind);
 
     std::list<ChangeEntry> entries_;         // this run, oldest first
     std::list<ChangeEntry> earlierEntries_;  // the earlier log, in file order

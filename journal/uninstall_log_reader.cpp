@@ -1,11 +1,13 @@
-// Reading the earlier installation's uninstall log at start-up: where it
-// installed to, what it was, and the changes it made. The reading stops at
+// Reading an uninstall log: where its installation went, what it was, and
+// the changes it made. The reading stops at
 // the first line it cannot understand and keeps what it had read until then.
 //
 // A line longer than the reader's 1024-byte buffer ends the reading like any
 // other bad line: the writer never makes one, so such a file was changed by
 // hand or damaged, and nothing after that point can be trusted. A line is
 // also taken only up to a NUL character in it, as text is everywhere else.
+#include "journal/uninstall_log_reader.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "journal/change_journal.h"
 #include "journal/uninstall_log_format.h"
 #include "journal/uninstall_log_lines.h"
 #include "platform/file.h"
@@ -125,7 +126,7 @@ std::optional<ChangeEntry> ParseEntry(std::wstring_view line) {
     if (fields.Word() != log::kPathSeparator) return std::nullopt;
 
     ChangeEntry entry;
-    entry.kind = static_cast<std::int32_t>(*kindAndValue >> 8);
+    entry.kind = static_cast<ChangeKind>(*kindAndValue >> 8);
     const auto value = static_cast<std::int32_t>(*kindAndValue & 0xFF);
     entry.value = value == 0xFF ? -1 : value;
     entry.succeeded = result == L'1';
@@ -181,31 +182,22 @@ std::optional<std::wstring> ExistingFolder(std::wstring_view header, std::wstrin
     return folder;
 }
 
-}  // namespace
-
-void CChangeJournal::ReadLog(const std::optional<std::wstring>& path) {
-    earlierInstallFolder_.clear();
-    earlierShortcutFolder_.clear();
-    if (!path) return;
-
-    platform::UniqueHandle file(platform::CreateFileW(path->c_str(), platform::GENERIC_READ,
-                                                      platform::FILE_SHARE_READ, platform::OPEN_EXISTING,
-                                                      platform::FILE_ATTRIBUTE_NORMAL));
-    if (!file) return;
-
-    log::LineReader lines(file.get());
+// Reads the lines of file into read; stops at the first line it cannot
+// understand.
+void ReadLines(platform::HANDLE file, UninstallLog& read) {
+    log::LineReader lines(file);
     bool versionOne = false;
     for (std::size_t number = 0;; ++number) {
-        const auto read = lines.Next();
-        if (!read) return;
-        const std::wstring_view text = UpToNul(*read);
+        const auto next = lines.Next();
+        if (!next) return;
+        const std::wstring_view text = UpToNul(*next);
         if (text.empty()) continue;
         const std::wstring_view line = TrimEnd(text);
         if (!IsHeaderLine(line)) {
             if (!versionOne) return;
             auto entry = ParseEntry(line);
             if (!entry) return;
-            earlierEntries_.push_back(std::move(*entry));
+            read.entries.push_back(std::move(*entry));
             continue;
         }
         const std::wstring_view header = HeaderText(line);
@@ -216,21 +208,21 @@ void CChangeJournal::ReadLog(const std::optional<std::wstring>& path) {
             break;
         case 2:
             if (auto installText = InstallText(header)) {
-                earlierInstallText_ = std::move(*installText);
+                read.installText = std::move(*installText);
             } else {
                 return;
             }
             break;
         case 3:
             if (auto folder = ExistingFolder(header, log::kInstallPathMarker)) {
-                earlierInstallFolder_ = std::move(*folder);
+                read.installFolder = std::move(*folder);
             } else {
                 return;
             }
             break;
         case 4:
             if (auto folder = ExistingFolder(header, log::kShortcutPathMarker)) {
-                earlierShortcutFolder_ = std::move(*folder);
+                read.shortcutFolder = std::move(*folder);
             } else {
                 return;
             }
@@ -239,6 +231,16 @@ void CChangeJournal::ReadLog(const std::optional<std::wstring>& path) {
             break;  // the warning and the rule carry no data
         }
     }
+}
+
+}  // namespace
+
+UninstallLog ReadUninstallLog(const std::wstring& path) {
+    UninstallLog read;
+    platform::UniqueHandle file(platform::CreateFileW(path.c_str(), platform::GENERIC_READ, platform::FILE_SHARE_READ,
+                                                      platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL));
+    if (file) ReadLines(file.get(), read);
+    return read;
 }
 
 }  // namespace journal

@@ -10,6 +10,15 @@
 
 namespace package {
 
+// The three folders a package's macros can stand for besides the system's
+// own: where the product goes, where its examples go (a relative name goes
+// on the all-users desktop), and the run's private temporary work folder.
+struct Destinations {
+    std::wstring installFolder;
+    std::wstring sampleFolder;
+    std::wstring temporaryFolder;
+};
+
 struct SharedFolder {
     std::wstring path;  // full path
     bool granted = false;
@@ -21,8 +30,7 @@ using SharedFolders = std::vector<SharedFolder>;
 // std::system_error with the "compress" category's unexpected_error when a
 // shell folder cannot be found. A destination without macro is returned
 // unchanged.
-std::wstring ResolveDestination(const std::wstring& destination, const std::wstring& installFolder,
-                                const std::wstring& sampleFolder, const std::wstring& temporaryFolder,
+std::wstring ResolveDestination(const std::wstring& destination, const Destinations& folders,
                                 SharedFolders& sharedFolders);
 
 // Appends the folder unless the list already names it (IsSamePath).

@@ -1,5 +1,6 @@
 #include "package/directory.h"
 
+#include <limits>
 #include <system_error>
 
 #include "package/compress_error.h"
@@ -51,6 +52,27 @@ private:
     std::size_t offset_ = 0;
 };
 
+template <class Integer>
+void AppendLittleEndian(std::vector<std::byte>& out, Integer value) {
+    for (std::size_t i = 0; i < sizeof(Integer); ++i) {
+        out.push_back(static_cast<std::byte>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xFFu));
+    }
+}
+
+// A length-prefixed UTF-16LE string; false when its length does not fit.
+bool AppendString(std::vector<std::byte>& out, const std::wstring& text) {
+    const std::vector<std::byte> units = platform::WideToUtf16LeBytes(text, false);
+    const std::size_t count = units.size() / 2;
+    if (count > std::numeric_limits<std::uint32_t>::max()) return false;
+    AppendLittleEndian(out, static_cast<std::uint32_t>(count));
+    out.insert(out.end(), units.begin(), units.end());
+    return true;
+}
+
+void SetError(std::string* error, std::string message) {
+    if (error != nullptr) *error = std::move(message);
+}
+
 DirectoryRecord ReadRecord(HeaderReader& reader) {
     DirectoryRecord record;
     record.source = reader.Utf16(reader.U32());
@@ -82,6 +104,34 @@ std::vector<DirectoryRecord> ParseDirectory(std::span<const std::byte> header) {
     // dataOffset is the size of everything before the data: nothing may be left.
     if (!reader.AtEnd()) RaiseMismatch();
     return records;
+}
+
+std::optional<std::vector<std::byte>> WriteDirectory(const std::vector<DirectoryRecord>& records, std::string* error) {
+    if (records.size() > std::numeric_limits<std::uint32_t>::max()) {
+        SetError(error, "too many entries");
+        return std::nullopt;
+    }
+    std::vector<std::byte> directory;
+    for (const DirectoryRecord& record : records) {
+        if (!AppendString(directory, record.source) || !AppendString(directory, record.destination)) {
+            SetError(error, "a path is too long");
+            return std::nullopt;
+        }
+        AppendLittleEndian(directory, record.kind);
+        AppendLittleEndian(directory, record.size);
+        AppendLittleEndian(directory, record.crc32);
+    }
+    const std::uint64_t dataOffset = kMinimumDataOffset + directory.size();
+    if (dataOffset >= kDataOffsetLimit) {
+        SetError(error, "the directory is too large");
+        return std::nullopt;
+    }
+    std::vector<std::byte> header;
+    header.reserve(static_cast<std::size_t>(dataOffset));
+    AppendLittleEndian(header, dataOffset);
+    AppendLittleEndian(header, static_cast<std::uint32_t>(records.size()));
+    header.insert(header.end(), directory.begin(), directory.end());
+    return header;
 }
 
 }  // namespace package

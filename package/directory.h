@@ -1,9 +1,13 @@
-// The directory at the start of the decompressed package: dataOffset,
-// entryCount and the records, checked against the announced dataOffset
-// before anything is written.
+// The directory at the start of the decompressed package: dataOffset (8
+// bytes), entryCount (4) and the records (source and destination as
+// length-prefixed UTF-16LE, kind, size, CRC-32), all little-endian. The
+// reader checks it against the announced dataOffset before anything is
+// written; the package tool writes it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,5 +34,11 @@ std::uint64_t ReadDataOffset(std::span<const std::byte, kDataOffsetSize> bytes);
 // unexpected_error when entryCount cannot fit, a record runs past the end,
 // or bytes are left over after the last record.
 std::vector<DirectoryRecord> ParseDirectory(std::span<const std::byte> header);
+
+// The header bytes of these records, dataOffset first; nullopt (message in
+// *error) when a field does not fit its width or the header would reach
+// 4 GiB, which the reader does not take.
+std::optional<std::vector<std::byte>> WriteDirectory(const std::vector<DirectoryRecord>& records,
+                                                     std::string* error = nullptr);
 
 }  // namespace package

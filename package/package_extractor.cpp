@@ -26,11 +26,8 @@ std::wstring FileNameOf(const std::wstring& source) {
 
 }  // namespace
 
-PackageExtractor::PackageExtractor(std::wstring installFolder, std::wstring sampleFolder,
-                                   std::wstring temporaryFolder, Callback callback, RetryWait wait)
-    : installFolder_(std::move(installFolder)),
-      sampleFolder_(std::move(sampleFolder)),
-      temporaryFolder_(std::move(temporaryFolder)),
+PackageExtractor::PackageExtractor(Destinations folders, Callback callback, RetryWait wait)
+    : folders_(std::move(folders)),
       callback_(std::move(callback)),
       wait_(std::move(wait)) {}
 
@@ -89,7 +86,7 @@ void PackageExtractor::ReadDirectory() {
         PackageEntry entry;
         entry.sourcePath = record.source;
         const std::wstring folder =
-            ResolveDestination(record.destination, installFolder_, sampleFolder_, temporaryFolder_, sharedFolders_);
+            ResolveDestination(record.destination, folders_, sharedFolders_);
         entry.targetPath = platform::JoinPath(folder, FileNameOf(record.source));
         entry.kind = record.kind;
         entry.size = record.size;

@@ -12,14 +12,13 @@
 #include "package/destination.h"
 #include "package/file_checksum.h"
 #include "package/output_file.h"
-#include "package/package_reader.h"
+#include "package/notification.h"
 
 namespace package {
 
 class PackageExtractor {
 public:
-    PackageExtractor(std::wstring installFolder, std::wstring sampleFolder, std::wstring temporaryFolder,
-                     Callback callback, RetryWait wait = SleepWait);
+    PackageExtractor(Destinations folders, Callback callback, RetryWait wait = SleepWait);
     PackageExtractor(const PackageExtractor&) = delete;
     PackageExtractor& operator=(const PackageExtractor&) = delete;
 
@@ -52,9 +51,7 @@ private:
     // An abort answer raises interrupted.
     notification::result NotifyOrAbort(const notification& note) const;
 
-    std::wstring installFolder_;
-    std::wstring sampleFolder_;
-    std::wstring temporaryFolder_;
+    Destinations folders_;
     Callback callback_;
     RetryWait wait_;
 

@@ -81,20 +81,13 @@ bool VerifyPackage(std::istream& package) {
     return !package.fail() && allRead;
 }
 
-bool ExtractAll(std::istream& package, std::wstring installFolder, std::wstring sampleFolder,
-                std::wstring temporaryFolder, const Callback& callback) {
-    return ExtractAll(package, std::move(installFolder), std::move(sampleFolder), std::move(temporaryFolder), callback,
-                      ExtractOptions{});
-}
-
-bool ExtractAll(std::istream& package, std::wstring installFolder, std::wstring sampleFolder,
-                std::wstring temporaryFolder, const Callback& callback, const ExtractOptions& options) {
+bool ExtractAll(std::istream& package, const Destinations& folders, const Callback& callback,
+                const ExtractOptions& options) {
     std::optional<PackageExtractor> extractor;
     try {
         // The caller verifies the package here and may raise damaged_package.
         if (callback) callback(notification::start{});
-        extractor.emplace(std::move(installFolder), std::move(sampleFolder), std::move(temporaryFolder), callback,
-                          options.wait ? RetryWait(options.wait) : RetryWait(SleepWait));
+        extractor.emplace(folders, callback, options.wait ? RetryWait(options.wait) : RetryWait(SleepWait));
         Decompression decompression(package);
         decompression.CopyTo(ExtractorSink(*extractor));
         // Empty entries behind the last data byte are still created: the

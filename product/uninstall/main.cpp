@@ -23,6 +23,8 @@
 #include "app/instance_counter.h"
 #include "app/version_info.h"
 #include "journal/change_journal.h"
+#include "journal/undo.h"
+#include "journal/uninstall_log_reader.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -32,7 +34,6 @@
 #include "platform/same_path.h"
 #include "platform/shell.h"
 #include "platform/text.h"
-#include "product/associations.h"
 
 namespace {
 
@@ -127,31 +128,19 @@ bool Exists(const std::wstring& path) {
     return platform::GetFileAttributesW(path.c_str()) != platform::INVALID_FILE_ATTRIBUTES;
 }
 
-// Deletes a file, clearing read-only first: the installer leaves its programs
-// and the log read-only.
-StepResult DeleteFileClearingReadOnly(const std::wstring& path) {
-    if (!Exists(path)) return {Outcome::AlreadyGone, platform::ERROR_FILE_NOT_FOUND};
-    platform::SetFileAttributesW(path.c_str(), platform::FILE_ATTRIBUTE_NORMAL);
-    if (platform::DeleteFileW(path.c_str())) return {};
-    return FromError(platform::GetLastError());
-}
+StepResult DeleteFile(const std::wstring& path) { return FromError(journal::DeleteFileClearingReadOnly(path)); }
 
-StepResult RemoveFolderIfEmpty(const std::wstring& path) {
-    if (platform::RemoveDirectoryW(path.c_str())) {
+// The shell is told of every folder that goes, as it was of every folder made.
+StepResult RemoveFolder(const std::wstring& path) {
+    const platform::DWORD error = journal::RemoveFolderIfEmpty(path);
+    if (error == platform::ERROR_SUCCESS) {
         platform::SHChangeNotify(platform::SHCNE_RMDIR, platform::SHCNF_PATHW, path.c_str(), nullptr);
-        return {};
     }
-    const platform::DWORD error = platform::GetLastError();
     if (error == platform::ERROR_DIR_NOT_EMPTY) return {Outcome::Kept, error};
     return FromError(error);
 }
 
 StepResult FromRegistryResult(platform::LONG result) { return FromError(static_cast<platform::DWORD>(result)); }
-
-// Deletes root\subKey with everything below it.
-StepResult DeleteKeyTree(platform::HKEY root, const std::wstring& subKey) {
-    return FromRegistryResult(platform::RegDeleteTreeW(root, subKey.c_str()));
-}
 
 StepResult DeleteValue(platform::HKEY root, const std::wstring& subKey, const std::wstring& name) {
     platform::HKEY key = nullptr;
@@ -219,20 +208,20 @@ public:
     // while these were still in them.
     void Finish(const std::wstring& logPath) {
         RemoveProgramLocation(report_);
-        report_.Step(L"delete " + logPath, DeleteFileClearingReadOnly(logPath));
+        report_.Step(L"delete " + logPath, DeleteFile(logPath));
         // The host lets a running program's file go.
-        report_.Step(L"delete " + ownProgram_, DeleteFileClearingReadOnly(ownProgram_));
-        report_.Step(L"remove folder " + ownFolder_, RemoveFolderIfEmpty(ownFolder_));
+        report_.Step(L"delete " + ownProgram_, DeleteFile(ownProgram_));
+        report_.Step(L"remove folder " + ownFolder_, RemoveFolder(ownFolder_));
         for (const std::wstring& folder : foldersKept_) {
             if (platform::IsSamePath(folder, ownFolder_)) continue;  // already tried
-            report_.Step(L"remove folder " + folder, RemoveFolderIfEmpty(folder));
+            report_.Step(L"remove folder " + folder, RemoveFolder(folder));
         }
     }
 
 private:
     void UndoFolder(const std::wstring& path) {
         if (path.empty()) return;
-        const StepResult result = RemoveFolderIfEmpty(path);
+        const StepResult result = RemoveFolder(path);
         // A folder that still holds something is tried again at the end,
         // when this program and its log have left it.
         if (result.outcome == Outcome::Kept) {
@@ -246,7 +235,7 @@ private:
         if (entry.path.empty()) return;  // a shortcut that was never made
         // This program goes last, after the log that names it.
         if (platform::IsSamePath(entry.path, ownProgram_)) return;
-        const StepResult result = DeleteFileClearingReadOnly(entry.path);
+        const StepResult result = DeleteFile(entry.path);
         report_.Step(L"delete " + entry.path, result);
         if (result.outcome == Outcome::Done && entry.kind != journal::File) {
             platform::SHChangeNotify(platform::SHCNE_DELETE, platform::SHCNF_PATHW, entry.path.c_str(), nullptr);
@@ -254,16 +243,13 @@ private:
     }
 
     void UndoUninstallKey() {
-        const std::wstring subKey = std::wstring(journal::kUninstallKeyPath) + L"\\" + app::ProductKeyName();
-        report_.Step(L"delete key HKEY_LOCAL_MACHINE\\" + subKey, DeleteKeyTree(platform::HKEY_LOCAL_MACHINE, subKey));
+        report_.Step(L"delete key " + journal::ProductUninstallKeyLogName(), FromError(journal::DeleteProductKey()));
     }
 
     void UndoAssociations() {
-        for (const std::wstring_view key : product::kAssociationKeys) {
-            report_.Step(L"delete key HKEY_CLASSES_ROOT\\" + std::wstring(key),
-                         DeleteKeyTree(platform::HKEY_CLASSES_ROOT, std::wstring(key)));
+        for (const journal::KeyRemoval& removal : journal::RemoveAssociations()) {
+            report_.Step(L"delete key " + removal.key, FromError(removal.error));
         }
-        platform::SHChangeNotify(platform::SHCNE_ASSOCCHANGED, platform::SHCNF_IDLIST, nullptr, nullptr);
     }
 
     std::wstring ownProgram_;
@@ -290,17 +276,16 @@ int Run() {
         return kNoLog;
     }
 
-    journal::CChangeJournal journal;
-    journal.ReadLog(logPath);
+    const journal::UninstallLog log = journal::ReadUninstallLog(logPath);
     // A log read as far as its "Install" line names the installation; one
     // that stopped before is not a log of a version this program knows.
-    if (journal.earlierInstallText().empty()) {
+    if (log.installText.empty()) {
         Print(stderr, L"not a readable uninstall log: " + logPath);
         return kNoLog;
     }
-    report.Say(L"removing " + journal.earlierInstallText() + L" as " + logPath + L" lists it");
+    report.Say(L"removing " + log.installText + L" as " + logPath + L" lists it");
 
-    const std::list<journal::ChangeEntry>& entries = journal.earlierEntries();
+    const std::list<journal::ChangeEntry>& entries = log.entries;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) uninstallation.Undo(*entry);
     uninstallation.Finish(logPath);
 

@@ -1,6 +1,7 @@
-// A real package extracted with every file recorded in the journal, failing
-// at each file in turn (disk full, checksum mismatch, abort): after the
-// rollback the machine is exactly as it was before.
+// A real package extracted by the installation's own callback, every file
+// recorded in the journal, failing at each file in turn (disk full, checksum
+// mismatch, abort): after the rollback the machine is exactly as it was
+// before.
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,15 @@
 #include <system_error>
 #include <vector>
 
+#include "app/install_state.h"
+#include "engine/extraction_callback.h"
 #include "journal/change_journal.h"
 #include "package/compress_error.h"
 #include "package/package_reader.h"
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/file.h"
+#include "tests/engine/recording_page.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
 #include "tools/pkgtool/lib/package_writer.h"
@@ -67,15 +71,14 @@ protected:
         writeFile(std::wstring(kInstall) + L"\\core.dll", "earlier core");
     }
 
-    // The installation sequence's callback: every placed file is recorded,
-    // committed at its end, and the failure is injected at the chosen one.
-    notification::result Callback(const notification& note) {
+    // The installation's callback, with the failure injected at the chosen
+    // recorded file once the callback has recorded it.
+    notification::result Callback(engine::ExtractionCallback& installation, const notification& note) {
+        const notification::result answer = installation(note);
         if (const auto* begin = note.get<notification::file_begin>()) {
-            if (begin->entry.kind == package::TemporaryFile) return notification::proceed;
+            if (begin->entry.kind == package::TemporaryFile) return answer;
             current = begin->entry.targetPath;
             const bool failing = recorded++ == GetParam().at;
-            journal.RecordFile(current, static_cast<std::int32_t>(begin->entry.kind),
-                               begin->entry.kind == package::UserDataFile);
             if (failing && GetParam().failure == Failure::Abort) return notification::abort;
             if (failing && GetParam().failure == Failure::DiskFull) {
                 platform::faults::Add({platform::faults::Operation::FileWrite, 1, platform::ERROR_DISK_FULL, current});
@@ -91,16 +94,15 @@ protected:
                 changing.clear();
             }
             (void)progress;
-        } else if (note.get<notification::file_end>() != nullptr) {
-            journal.Commit(true);
         } else if (const auto* error = note.get<notification::error>()) {
             reported = error->code;
-            journal.Commit(false);
         }
-        return notification::proceed;
+        return answer;
     }
 
     journal::CChangeJournal journal;
+    testing_support::RecordingPage page;
+    std::vector<std::wstring> temporaryFiles;
     std::size_t recorded = 0;
     std::wstring current;
     std::wstring changing;
@@ -125,8 +127,9 @@ TEST_P(RollbackSweepTest, RollbackLeavesTheMachineAsBefore) {
     const std::vector<std::byte> compressed = pkgwriter::Compress(pkgwriter::BuildStream(Entries()));
     std::istringstream stream(std::string(reinterpret_cast<const char*>(compressed.data()), compressed.size()),
                               std::ios::in | std::ios::binary);
-    const bool extracted = package::ExtractAll(stream, kInstall, L"", kWork,
-                                               [this](const notification& note) { return Callback(note); });
+    engine::ExtractionCallback installation(page, journal, stream, app::Update, temporaryFiles);
+    const bool extracted = package::ExtractAll(
+        stream, {kInstall, L"", kWork}, [&](const notification& note) { return Callback(installation, note); });
     ASSERT_FALSE(extracted);
     ASSERT_EQ(recorded, GetParam().at + 1);
     EXPECT_EQ(reported, Expected(GetParam().failure));

@@ -100,7 +100,7 @@ class ResolveDestinationTest : public DestinationTest, public ::testing::WithPar
 TEST_P(ResolveDestinationTest, GivesTheFolderAndRecordsTheSharedOnes) {
     const auto& c = GetParam();
     SharedFolders shared;
-    EXPECT_EQ(ResolveDestination(c.destination, kInstall, c.sampleFolder, c.temporaryFolder, shared), c.folder)
+    EXPECT_EQ(ResolveDestination(c.destination, {kInstall, c.sampleFolder, c.temporaryFolder}, shared), c.folder)
         << c.what;
     EXPECT_EQ(Paths(shared), c.recorded) << c.what;
     for (const auto& folder : shared) EXPECT_FALSE(folder.granted) << c.what;
@@ -183,11 +183,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DestinationTest, RecordsEachSharedFolderOnceWhateverItsSpelling) {
     SharedFolders shared;
-    ResolveDestination(L"<CommonData>\\Quillon\\Materials", kInstall, kExamples, kTemporary, shared);
-    ResolveDestination(L"<CommonData>\\QUILLON\\Textures", kInstall, kExamples, kTemporary, shared);
-    ResolveDestination(L"<CommonData>\\Quillon\\Materials", kInstall, kExamples, kTemporary, shared);
-    ResolveDestination(L"<SamplePath>\\A", kInstall, kExamples, kTemporary, shared);
-    ResolveDestination(L"<SamplePath>\\B", kInstall, kExamples, kTemporary, shared);
+    ResolveDestination(L"<CommonData>\\Quillon\\Materials", {kInstall, kExamples, kTemporary}, shared);
+    ResolveDestination(L"<CommonData>\\QUILLON\\Textures", {kInstall, kExamples, kTemporary}, shared);
+    ResolveDestination(L"<CommonData>\\Quillon\\Materials", {kInstall, kExamples, kTemporary}, shared);
+    ResolveDestination(L"<SamplePath>\\A", {kInstall, kExamples, kTemporary}, shared);
+    ResolveDestination(L"<SamplePath>\\B", {kInstall, kExamples, kTemporary}, shared);
     EXPECT_EQ(Paths(shared), (std::vector<std::wstring>{L"C:\\ProgramData\\Quillon",
                                                         L"C:\\ProgramData\\Quillon\\Materials",
                                                         L"C:\\ProgramData\\QUILLON\\Textures",
@@ -217,14 +217,14 @@ TEST_P(UnavailableFolderTest, FallsBackOrFailsWithUnexpectedError) {
     SharedFolders shared;
     if (c.folder.empty()) {
         try {
-            ResolveDestination(c.destination, kInstall, c.sampleFolder, kTemporary, shared);
+            ResolveDestination(c.destination, {kInstall, c.sampleFolder, kTemporary}, shared);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const std::system_error& e) {
             EXPECT_EQ(e.code(), package::make_error_code(package::compress_errc::unexpected_error)) << c.what;
         }
         EXPECT_TRUE(shared.empty()) << c.what;
     } else {
-        EXPECT_EQ(ResolveDestination(c.destination, kInstall, c.sampleFolder, kTemporary, shared), c.folder)
+        EXPECT_EQ(ResolveDestination(c.destination, {kInstall, c.sampleFolder, kTemporary}, shared), c.folder)
             << c.what;
     }
 }
@@ -278,15 +278,15 @@ protected:
     // Records Quillon, then Quillon\Carpentix 7, as the shipped destination does.
     SharedFolders Shipped() const {
         SharedFolders shared;
-        ResolveDestination(L"<CommonData>\\Quillon\\Carpentix 7", kInstall, kExamples, kTemporary, shared);
+        ResolveDestination(L"<CommonData>\\Quillon\\Carpentix 7", {kInstall, kExamples, kTemporary}, shared);
         return shared;
     }
 };
 
 TEST_F(GrantSharedFoldersTest, TwoFilesInOneSharedFolderGrantItOnce) {
     SharedFolders shared;
-    EXPECT_EQ(ResolveDestination(L"<CommonDocuments>\\Quillon", kInstall, kExamples, kTemporary, shared),
-              ResolveDestination(L"<CommonDocuments>\\Quillon", kInstall, kExamples, kTemporary, shared));
+    EXPECT_EQ(ResolveDestination(L"<CommonDocuments>\\Quillon", {kInstall, kExamples, kTemporary}, shared),
+              ResolveDestination(L"<CommonDocuments>\\Quillon", {kInstall, kExamples, kTemporary}, shared));
     ASSERT_EQ(shared.size(), 1u);
     const std::wstring folder = L"C:\\Users\\Public\\Documents\\Quillon";
 

@@ -94,7 +94,7 @@ protected:
         package::ExtractOptions options;
         options.wait = [this](std::chrono::milliseconds wait) { waits.push_back(wait); };
         if (!callback) callback = [this](const package::notification& note) { return Record(note); };
-        return package::ExtractAll(stream, kInstall, L"", kTemporary, callback, options);
+        return package::ExtractAll(stream, {kInstall, L"", kTemporary}, callback, options);
     }
 
     // Keeps the notification and gives the test's answer to it.

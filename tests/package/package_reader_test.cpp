@@ -124,7 +124,7 @@ TEST_F(ExtractTest, WritesEveryEntryAndReportsEachStepInOrder) {
 
 TEST_F(ExtractTest, RunsWithoutCallback) {
     std::istringstream stream = StreamOf(Package({Entry(L"a.txt", L"<InstallPath>", BytesOf("alpha"))}));
-    EXPECT_TRUE(package::ExtractAll(stream, kInstall, L"", kTemporary, {}));
+    EXPECT_TRUE(package::ExtractAll(stream, {kInstall, L"", kTemporary}, {}));
     EXPECT_EQ(readFile(Target(kInstall, L"a.txt")), "alpha");
 }
 
@@ -144,7 +144,7 @@ protected:
             }
             return Record(note);
         };
-        return package::ExtractAll(stream, kInstall, L"", kTemporary, callback);
+        return package::ExtractAll(stream, {kInstall, L"", kTemporary}, callback);
     }
 };
 

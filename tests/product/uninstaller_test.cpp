@@ -20,7 +20,7 @@
 #include "platform/shell.h"
 #include "platform/text.h"
 #include "platform/posix/hostpath.h"
-#include "product/associations.h"
+#include "app/associations.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
 #include "tests/support/run_program.h"
@@ -125,7 +125,7 @@ protected:
             }
             return package::notification::proceed;
         };
-        ASSERT_TRUE(package::ExtractAll(package, kInstallFolder, kSampleFolder, TemporaryWorkFolder(), callback))
+        ASSERT_TRUE(package::ExtractAll(package, {kInstallFolder, kSampleFolder, TemporaryWorkFolder()}, callback))
             << platform::WideToUtf8(failure);
         // The installer leaves its programs read-only.
         for (const std::wstring& program : {kMainProgram, kUninstaller}) {
@@ -185,9 +185,9 @@ protected:
     // What the product's registration run writes under HKEY_CLASSES_ROOT.
     static void RegisterAssociations(journal::CChangeJournal& journal) {
         journal.RecordAssociations();
-        const std::wstring progId(product::kProjectProgId);
+        const std::wstring progId(app::kProjectProgId);
         ASSERT_NO_FATAL_FAILURE(
-            WriteKey(platform::HKEY_CLASSES_ROOT, std::wstring(product::kProjectExtension), progId));
+            WriteKey(platform::HKEY_CLASSES_ROOT, std::wstring(app::kProjectExtension), progId));
         ASSERT_NO_FATAL_FAILURE(WriteKey(platform::HKEY_CLASSES_ROOT, progId, L"Carpentix Project"));
         ASSERT_NO_FATAL_FAILURE(
             WriteKey(platform::HKEY_CLASSES_ROOT, progId + L"\\DefaultIcon", kMainProgram + L",1"));

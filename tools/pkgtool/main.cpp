@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "package/compress_error.h"
+#include "package/error_code_text.h"
 #include "package/package_reader.h"
 #include "platform/text.h"
 #include "tools/pkgtool/lib/header_reader.h"
@@ -38,8 +39,6 @@ namespace {
 constexpr int kSuccess = 0;
 constexpr int kFailure = 1;
 constexpr int kWrongArguments = 2;
-// What the installer shows for an error outside the categories it knows.
-constexpr int kOtherCategoryCode = 7;
 
 int Usage() {
     std::cerr << "usage: pkgtool build MANIFEST OUTPUT\n"
@@ -58,14 +57,6 @@ std::string Hex8(std::uint32_t value) {
     char text[9];
     std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
     return text;
-}
-
-std::string FormatErrorCode(const std::error_code& code) {
-    const auto value = static_cast<std::uint32_t>(code.value());
-    if (code.category() == std::system_category()) return "1:" + Hex8(value);
-    if (code.category() == std::generic_category()) return "2:" + Hex8(value);
-    if (code.category() == package::compress_category()) return std::to_string(code.value());
-    return std::to_string(kOtherCategoryCode);
 }
 
 std::string Utf8(const std::wstring& text) { return platform::WideToUtf8(text); }
@@ -154,7 +145,7 @@ public:
     void PrintError(const std::error_code& code, const std::wstring& path) {
         if (errorPrinted_) return;
         progress_.Flush();
-        std::cout << "error " << FormatErrorCode(code) << " " << Utf8(path) << "\n";
+        std::cout << "error " << Utf8(package::ErrorCodeText(code)) << " " << Utf8(path) << "\n";
         errorPrinted_ = true;
     }
 
@@ -189,7 +180,7 @@ int Extract(const std::vector<std::string>& args) {
     ExtractionPrinter printer(in);
     bool extracted = false;
     try {
-        extracted = package::ExtractAll(in, folder(1), folder(2), folder(3),
+        extracted = package::ExtractAll(in, {folder(1), folder(2), folder(3)},
                                         [&printer](const package::notification& n) { return printer(n); });
     } catch (const std::system_error& e) {
         // A failure raised at `start` that the reader let through.

@@ -4,15 +4,18 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
+#include <span>
+#include <system_error>
 #include <vector>
+
+#include "package/directory.h"
 
 namespace pkgwriter {
 
 namespace {
 
 constexpr std::size_t kChunk = 4096;
-constexpr std::size_t kDataOffsetSize = 8;
+using package::kDataOffsetSize;
 
 std::optional<PackageHeader> Fail(std::string* error, std::string message) {
     if (error != nullptr) *error = std::move(message);
@@ -34,12 +37,6 @@ private:
     bz_stream stream_{};
     bool ok_ = false;
 };
-
-std::uint64_t LittleEndian64(const std::vector<std::byte>& bytes) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < kDataOffsetSize; ++i) value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-    return value;
-}
 
 }  // namespace
 
@@ -71,9 +68,10 @@ std::optional<PackageHeader> ReadPackageHeader(std::istream& compressed, std::st
         const auto* bytes = reinterpret_cast<const std::byte*>(output.data());
         header.insert(header.end(), bytes, bytes + take);
         if (header.size() >= kDataOffsetSize && wanted == kDataOffsetSize) {
-            wanted = LittleEndian64(header);
-            if (wanted < kFixedHeaderSize || wanted > std::numeric_limits<std::uint32_t>::max()) {
-                return Fail(error, "dataOffset " + std::to_string(wanted) + " is out of range");
+            try {
+                wanted = package::ReadDataOffset(std::span<const std::byte>(header).first<kDataOffsetSize>());
+            } catch (const std::system_error&) {
+                return Fail(error, "dataOffset is out of range");
             }
             // Bytes of this chunk beyond the first 8 belong to the header too.
             const std::size_t more = produced - take;

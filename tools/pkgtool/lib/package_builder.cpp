@@ -12,7 +12,7 @@
 
 #include "tools/pkgtool/lib/bzip2_compressor.h"
 #include "tools/pkgtool/lib/manifest.h"
-#include "tools/pkgtool/lib/package_header.h"
+#include "package/directory.h"
 #include "tools/pkgtool/lib/package_writer.h"
 
 namespace pkgwriter {
@@ -38,7 +38,7 @@ struct Checksum {
 
 struct Source {
     fs::path file;
-    EntryRecord record;
+    package::DirectoryRecord record;
 };
 
 bool Fail(std::string* error, std::string message) {
@@ -95,7 +95,7 @@ std::optional<std::vector<Source>> MeasureSources(const fs::path& manifest, std:
                           error)) {
             return std::nullopt;
         }
-        source.record = EntryRecord{DirectorySource(entry.source), entry.destination, entry.kind, sum.size, sum.crc32};
+        source.record = package::DirectoryRecord{DirectorySource(entry.source), entry.destination, entry.kind, sum.size, sum.crc32};
         sources.push_back(std::move(source));
     }
     return sources;
@@ -105,10 +105,10 @@ std::optional<std::vector<Source>> MeasureSources(const fs::path& manifest, std:
 // whose bytes differ from the first pass would make a package that lies, so
 // it fails the build.
 bool WriteCompressed(const std::vector<Source>& sources, const fs::path& output, std::string* error) {
-    std::vector<EntryRecord> records;
+    std::vector<package::DirectoryRecord> records;
     for (const Source& source : sources) records.push_back(source.record);
     std::string why;
-    const auto header = BuildHeaderBytes(records, &why);
+    const auto header = package::WriteDirectory(records, &why);
     if (!header) return Fail(error, why);
 
     std::ofstream out(output, std::ios::binary | std::ios::trunc);

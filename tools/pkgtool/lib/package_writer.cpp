@@ -4,14 +4,14 @@
 #include "tools/pkgtool/lib/package_writer.h"
 
 #include "tools/pkgtool/lib/bzip2_compressor.h"
-#include "tools/pkgtool/lib/package_header.h"
+#include "package/directory.h"
 
 namespace pkgwriter {
 
 namespace {
 
-EntryRecord RecordOf(const EntryData& entry) {
-    return EntryRecord{entry.source, entry.destination, entry.kind, entry.data.size(), Crc32(entry.data)};
+package::DirectoryRecord RecordOf(const EntryData& entry) {
+    return package::DirectoryRecord{entry.source, entry.destination, entry.kind, entry.data.size(), Crc32(entry.data)};
 }
 
 }  // namespace
@@ -19,10 +19,10 @@ EntryRecord RecordOf(const EntryData& entry) {
 // Empty only when the directory could not be laid out at all (a header of
 // 4 GiB or more), which no in-memory package reaches.
 std::vector<std::byte> BuildHeader(const std::vector<EntryData>& entries) {
-    std::vector<EntryRecord> records;
+    std::vector<package::DirectoryRecord> records;
     records.reserve(entries.size());
     for (const EntryData& entry : entries) records.push_back(RecordOf(entry));
-    auto header = BuildHeaderBytes(records);
+    auto header = package::WriteDirectory(records);
     return header ? std::move(*header) : std::vector<std::byte>();
 }
 
