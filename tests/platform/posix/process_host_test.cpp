@@ -1,0 +1,62 @@
+// Processes as the host sees them: a program started from outside the
+// machine, and children that leave nothing behind on the host.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/process.h"
+#include "platform/text.h"
+#include "tests/support/child/launch.h"
+#include "tests/support/machine_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using platform::UniqueHandle;
+
+class ProcessTest : public testing_support::MachineTest {
+protected:
+    bool Start(const std::wstring& line) {
+        platform::STARTUPINFOW startup;
+        platform::PROCESS_INFORMATION info;
+        if (!platform::CreateProcessW(nullptr, line.c_str(), 0, nullptr, &startup, &info)) return false;
+        process_.reset(info.hProcess);
+        thread_.reset(info.hThread);
+        pid_ = info.dwProcessId;
+        return true;
+    }
+    std::wstring Child() const { return L"\"" + testing_support::ChildProgram() + L"\""; }
+
+    UniqueHandle process_;
+    UniqueHandle thread_;
+    platform::DWORD pid_ = 0;
+};
+
+TEST_F(ProcessTest, ProgramStartedByTheHostGetsItsArgumentsQuoted) {
+    const auto result = testing_support::RunProgram(CARPENTIX_TEST_CHILD, {"print-command-line", "C:\\host line.txt"});
+    ASSERT_EQ(result.exitCode, 0);
+    const std::wstring line = platform::Utf8ToWide(readFile(L"C:\\host line.txt"));
+    const auto parts = platform::SplitCommandLine(line);
+    ASSERT_EQ(parts.size(), 3u) << platform::WideToUtf8(line);
+    EXPECT_EQ(parts[0], testing_support::ChildProgram());
+    EXPECT_EQ(parts[2], L"C:\\host line.txt");
+}
+
+TEST_F(ProcessTest, ChildWhoseHandlesAreClosedIsStillReaped) {
+    ASSERT_TRUE(Start(Child() + L" sleep 100"));
+    const auto proc = std::filesystem::path("/proc") / std::to_string(pid_);
+    process_.reset();
+    thread_.reset();
+    // Once it has ended nothing of it may remain, not even a zombie.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::exists(proc) && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(std::filesystem::exists(proc));
+}
+
+}  // namespace
