@@ -1,5 +1,5 @@
-// Kernel object handles: files, find handles, and later mutexes, semaphores
-// and processes all close through CloseHandle.
+// Kernel object handles: files, find handles, mutexes, semaphores, processes
+// and threads all close through CloseHandle.
 #pragma once
 
 #include <memory>
