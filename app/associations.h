@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace product {
+namespace app {
 
 // The extension of the product's project files; its default value names the
 // program identifier below.
@@ -17,4 +17,4 @@ inline constexpr std::wstring_view kProjectProgId = L"Carpentix.Project";
 
 inline constexpr std::array<std::wstring_view, 2> kAssociationKeys{kProjectExtension, kProjectProgId};
 
-}  // namespace product
+}  // namespace app

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "app/texts.h"
-#include "app/user_interface.h"
+#include "app/message_boxes.h"
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "platform/resources.h"
@@ -49,14 +49,14 @@ std::wstring ErrorText(platform::DWORD code) {
     return text;
 }
 
-void ShowStartupError(platform::DWORD code, UserInterface& ui) {
+void ShowStartupError(platform::DWORD code, MessageBoxes& boxes) {
     MessageBoxRequest request;
     request.text = ErrorText(code);
     request.caption = CurrentApplicationTitle();
     request.icon = MessageIcon::Warning;
     request.buttons = MessageButtons::Ok;
     request.owner = MessageOwner::ActiveWindow;
-    ui.ShowMessageBox(request);
+    boxes.ShowMessageBox(request);
 }
 
 }  // namespace app

@@ -9,7 +9,7 @@
 
 namespace app {
 
-class UserInterface;
+class MessageBoxes;
 
 // Codes with this bit are the installer's own, not the system's.
 inline constexpr platform::DWORD kCustomerCodeBit = 0x20000000;
@@ -23,6 +23,6 @@ std::wstring ErrorText(platform::DWORD code);
 
 // A warning box with an OK button and ErrorText(code), captioned with the
 // current application title.
-void ShowStartupError(platform::DWORD code, UserInterface& ui);
+void ShowStartupError(platform::DWORD code, MessageBoxes& boxes);
 
 }  // namespace app

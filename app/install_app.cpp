@@ -1,16 +1,17 @@
 #include "app/install_app.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "app/advapi.h"
 #include "app/error_text.h"
 #include "app/identity.h"
 #include "app/languages.h"
+#include "app/message_boxes.h"
 #include "app/registry_text.h"
 #include "app/system_checks.h"
 #include "app/texts.h"
-#include "app/user_interface.h"
 #include "app/version_info.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -85,8 +86,12 @@ std::wstring ProductFolderBelow(int csidl, std::uint16_t productCode) {
 
 }  // namespace
 
-CInstallApp::CInstallApp(UserInterface& ui, EarlierLog& journal)
-    : productCode_(kProductCode), title_(CurrentApplicationTitle()), ui_(ui), journal_(journal) {
+CInstallApp::CInstallApp(MessageBoxes& boxes, EarlierLog& journal, WizardRun runWizard)
+    : productCode_(kProductCode),
+      title_(CurrentApplicationTitle()),
+      boxes_(boxes),
+      journal_(journal),
+      runWizard_(std::move(runWizard)) {
     state_.journal = &journal_;
 }
 
@@ -95,17 +100,17 @@ bool CInstallApp::InitInstance() {
     FindInstalledVersion();
     ReadEarlierLog();
     FillDefaults();
-    ui_.RunWizard(state_);
+    if (runWizard_) runWizard_(state_);
     return false;
 }
 
 bool CInstallApp::ChecksPass() {
     if (!ProcessorCheckPassed()) {
-        ShowStartupError(static_cast<platform::DWORD>(platform::E_UNEXPECTED), ui_);
+        ShowStartupError(static_cast<platform::DWORD>(platform::E_UNEXPECTED), boxes_);
         return false;
     }
     if (!state_.instanceLock.TryTake()) {
-        ShowStartupError(platform::ERROR_BUSY, ui_);
+        ShowStartupError(platform::ERROR_BUSY, boxes_);
         return false;
     }
     SettleLanguage();
@@ -137,7 +142,7 @@ bool CInstallApp::RequireAdministrator() {
     } catch (const SecurityError& error) {
         // The membership cannot be told: nothing may be changed, so say why
         // and end as for a user without the rights.
-        ShowStartupError(static_cast<platform::DWORD>(error.code()), ui_);
+        ShowStartupError(static_cast<platform::DWORD>(error.code()), boxes_);
         return false;
     }
     if (!administrator) ShowWarning(Text(kNotAdministratorText));
@@ -152,7 +157,7 @@ bool CInstallApp::WaitUntilProductClosed() {
         request.icon = MessageIcon::Warning;
         request.buttons = MessageButtons::RetryCancel;
         request.owner = MessageOwner::ActiveWindow;
-        if (ui_.ShowMessageBox(request) != MessageResult::Retry) return false;
+        if (boxes_.ShowMessageBox(request) != MessageResult::Retry) return false;
     }
     return true;
 }
@@ -213,7 +218,7 @@ void CInstallApp::ShowWarning(const std::wstring& text) {
     request.icon = MessageIcon::Warning;
     request.buttons = MessageButtons::Ok;
     request.owner = MessageOwner::ActiveWindow;
-    ui_.ShowMessageBox(request);
+    boxes_.ShowMessageBox(request);
 }
 
 std::int32_t CInstallApp::GetInstallKind(std::wstring* versionText) const {

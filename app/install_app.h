@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,13 +11,18 @@
 
 namespace app {
 
-class UserInterface;
+class MessageBoxes;
+
+// Runs the wizard modally over the installation state; returns when the
+// wizard is closed. The wizard lives above the core, so it comes in as a call.
+using WizardRun = std::function<void(InstallState&)>;
 
 class CInstallApp {
 public:
-    // The instance lock is created (not owned) with the state; journal is
-    // the change journal of the run, ui the screen.
-    CInstallApp(UserInterface& ui, EarlierLog& journal);
+    // The instance lock is created (not owned) with the state; boxes show
+    // start-up's messages, journal is the change journal of the run, and
+    // runWizard is start-up's last step.
+    CInstallApp(MessageBoxes& boxes, EarlierLog& journal, WizardRun runWizard);
     CInstallApp(const CInstallApp&) = delete;
     CInstallApp& operator=(const CInstallApp&) = delete;
 
@@ -53,8 +59,9 @@ private:
     InstallState state_;
     std::uint16_t productCode_;
     std::wstring title_;
-    UserInterface& ui_;
+    MessageBoxes& boxes_;
     EarlierLog& journal_;
+    WizardRun runWizard_;
     std::optional<std::wstring> installedProgram_;
 };
 

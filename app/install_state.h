@@ -41,14 +41,16 @@ struct InstallState {
     bool menuShortcut = false;
     bool desktopShortcut = false;
     bool customMode = false;
-    EarlierLog* journal = nullptr;  // the change journal of the run, owned by the application object
+    // The change journal of the run. The composition root owns it for the
+    // whole run; the state only points at it.
+    EarlierLog* journal = nullptr;
     bool installed = false;
     std::uint64_t installedFileVersion = 0;
     int productLanguage = 0;
 };
 
-// Every field as "name: value" lines, in field order (the transcript of the
-// script view writes them).
+// Every field as a name and its value, in field order (the wizard's stand-in
+// box lists them as "name: value" lines).
 std::vector<std::pair<std::string, std::string>> DescribeInstallState(const InstallState& state);
 
 }  // namespace app

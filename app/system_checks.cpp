@@ -12,7 +12,7 @@
 #include "app/identity.h"
 #include "app/instance_counter.h"
 #include "app/runtime_locale.h"
-#include "app/user_interface.h"
+#include "app/message_boxes.h"
 #include "app/version_info.h"
 #include "platform/commctrl.h"
 #include "platform/locale.h"
@@ -83,7 +83,7 @@ std::optional<std::wstring> KnownFolder(int csidl, const wchar_t* append = nullp
     return std::wstring(path.data());
 }
 
-void ShowInitializationError(UserInterface& ui) {
+void ShowInitializationError(MessageBoxes& boxes) {
     MessageBoxRequest request;
     request.text = kInitializationErrorText;
     request.icon = MessageIcon::Error;
@@ -91,7 +91,7 @@ void ShowInitializationError(UserInterface& ui) {
     request.owner = MessageOwner::None;
     request.taskModal = true;
     request.setForeground = true;
-    ui.ShowMessageBox(request);
+    boxes.ShowMessageBox(request);
 }
 
 // Steps 2 to 6 of the initialisation; false when one fails.
@@ -106,7 +106,7 @@ bool InitializeSteps() {
 
 }  // namespace
 
-void CheckProcessor(UserInterface& ui) {
+void CheckProcessor(MessageBoxes& boxes) {
     if (platform::IsProcessorFeaturePresent(platform::PF_XMMI64_INSTRUCTIONS_AVAILABLE)) {
         ProcessorFlag() = true;
         return;
@@ -116,18 +116,18 @@ void CheckProcessor(UserInterface& ui) {
     request.icon = MessageIcon::Error;
     request.buttons = MessageButtons::Ok;
     request.owner = MessageOwner::None;
-    ui.ShowMessageBox(request);
+    boxes.ShowMessageBox(request);
     platform::ExitProcess(kIncompatibleProcessorExitCode);
 }
 
 bool ProcessorCheckPassed() { return ProcessorFlag(); }
 
-void InitializeProcess(UserInterface& ui) {
+void InitializeProcess(MessageBoxes& boxes) {
     // No system boxes of its own for unreachable drives and files.
     platform::SetErrorMode(platform::GetErrorMode() | platform::SEM_FAILCRITICALERRORS |
                            platform::SEM_NOOPENFILEERRORBOX);
     if (!InitializeSteps()) {
-        ShowInitializationError(ui);
+        ShowInitializationError(boxes);
         platform::ExitProcess(kInitializationErrorExitCode);
     }
     RegisterRunningInstance();

@@ -8,7 +8,7 @@
 
 namespace app {
 
-class UserInterface;
+class MessageBoxes;
 
 // Shown, untranslated, on a processor without SSE2.
 inline constexpr std::wstring_view kIncompatibleProcessorText =
@@ -23,7 +23,7 @@ inline constexpr unsigned kInitializationErrorExitCode = 0xFFFFFFF5;  // -11
 
 // Ends the process with exit code 1 after saying so when the processor lacks
 // SSE2; otherwise remembers that the check passed.
-void CheckProcessor(UserInterface& ui);
+void CheckProcessor(MessageBoxes& boxes);
 bool ProcessorCheckPassed();
 
 // The maker's folders, named once per process without checking that they
@@ -38,7 +38,7 @@ struct MakerFolders {
 // application identity and the registration in the instance counter. A step
 // that fails ends the process with kInitializationErrorExitCode after an
 // "Initialization Error" box.
-void InitializeProcess(UserInterface& ui);
+void InitializeProcess(MessageBoxes& boxes);
 
 // The single steps, each true on success.
 bool UseUserRuntimeLocale();

@@ -1,19 +1,19 @@
-// The screen as the wizard logic sees it. The logic (frame, pages, About box)
-// is plain code over this interface; a realisation draws real windows (Qt) or
-// performs a script and writes a transcript. Message boxes come from the
-// application core's UserInterface, which View extends.
+// The frame and its pages as the wizard logic sees them. The logic (frame,
+// pages, About box) is plain code over this interface; a realisation draws
+// real windows (Qt) or performs a script and writes a transcript. Message
+// boxes are a separate interface of the application core (app/message_boxes.h);
+// a realisation offers both (ui/screen.h).
 #pragma once
 
-#include <cstddef>
+#include <compare>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/user_interface.h"
-
 namespace ui {
 
-// The window a control belongs to: the frame, or a page by its index (0..5).
+// The window a control belongs to: the frame, or a page by its index
+// (ui/pages.h).
 inline constexpr int kFrameWindow = -1;
 // The control id that names the window itself (no dialog control has id 0).
 inline constexpr int kWholeWindow = 0;
@@ -36,6 +36,23 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+// What the user did to a control of a page. Changes the logic makes through
+// the View are never reported back as events.
+enum class ControlEvent {
+    Clicked,           // a push button, check box or option button was clicked
+    SelectionChanged,  // the user chose an item of a list
+    TextChanged,       // the user changed the text of an edit field
+};
+
+// An item of a combo box list.
+struct ListItem {
+    std::wstring text;
+    // The index of the item's picture in the list's image list; -1: none.
+    int image = -1;
+
+    bool operator==(const ListItem&) const = default;
+};
+
 // What the view reports to the wizard logic while the frame runs.
 class FrameEvents {
 public:
@@ -45,17 +62,25 @@ public:
     virtual void OnCommand(int command) = 0;
     // An entry of the window's system menu was chosen.
     virtual void OnSystemCommand(int command) = 0;
+    // The user acted on a control of a page. A click on a check box or an
+    // option button is reported after its check state has changed.
+    virtual void OnControlEvent(ControlRef control, ControlEvent event) = 0;
 };
 
-class View : public app::UserInterface {
+class View {
 public:
+    virtual ~View() = default;
+
     // --- the frame window ---
     virtual void SetCaption(const std::wstring& text) = 0;
     // The window's large icon, by icon resource id.
     virtual void SetLargeIcon(int iconResource) = 0;
-    // Creates page `page` as a hidden child window of the frame from dialog
-    // layout `layoutId`; false when the page cannot be made.
-    virtual bool CreatePage(int page, int layoutId) = 0;
+    // Creates page `page` as a hidden child window of the frame from the
+    // dialog resource `dialogId` (the table of pages and their dialogs is in
+    // ui/pages.h); false when the page cannot be made. The views do not read
+    // dialog resources yet: until they do, a page is made empty and its
+    // controls are whatever the realisation is given otherwise.
+    virtual bool CreatePage(int page, int dialogId) = 0;
     virtual void ShowPage(int page, bool visible) = 0;
 
     // --- controls, and the pages themselves as kWholeWindow ---
@@ -63,11 +88,36 @@ public:
     virtual std::optional<Rect> ControlRect(ControlRef control) const = 0;
     virtual void MoveControl(ControlRef control, const Rect& rect) = 0;
     virtual void SetControlText(ControlRef control, const std::wstring& text) = 0;
+    // The text the control shows now, what the user typed included; lines
+    // break with "\r\n". Empty for a control the view does not have.
+    virtual std::wstring ControlText(ControlRef control) const = 0;
     virtual void EnableControl(ControlRef control, bool enabled) = 0;
     virtual bool IsControlEnabled(ControlRef control) const = 0;
     // Makes a push button of the frame the one the Enter key presses and
     // gives it the keyboard focus.
     virtual void SetDefaultButton(int buttonId) = 0;
+
+    // --- check boxes and option buttons ---
+    // Sets one button's check state only: the other option buttons of its
+    // group are left as they are.
+    virtual void SetChecked(ControlRef control, bool checked) = 0;
+    // False for a control the view does not have.
+    virtual bool IsChecked(ControlRef control) const = 0;
+
+    // --- combo box lists ---
+    // Replaces the list's items; afterwards no item is selected.
+    virtual void SetListItems(ControlRef control, const std::vector<ListItem>& items) = 0;
+    // Selects the item at index; an index that names no item selects none.
+    virtual void SelectItem(ControlRef control, int index) = 0;
+    // The selected item's index; -1 when none is selected or there is no
+    // such list.
+    virtual int SelectedItem(ControlRef control) const = 0;
+
+    // --- progress bars, from 0 to 100 ---
+    // Positions outside 0..100 are taken as the nearest end.
+    virtual void SetProgress(ControlRef control, int position) = 0;
+    // 0 for a bar the view does not have.
+    virtual int Progress(ControlRef control) const = 0;
 
     // --- the window's system menu ---
     virtual bool HasSystemMenu() const = 0;
@@ -81,42 +131,10 @@ public:
     // Shows the frame and runs it until EndFrame; returns EndFrame's result.
     virtual int RunFrame(FrameEvents& events) = 0;
     virtual void EndFrame(int result) = 0;
+    // Handles the window messages waiting now, then returns. Long work that
+    // runs inside the modal run (the installation) calls it now and then so
+    // that the window stays alive; everything stays on the one thread.
+    virtual void PumpMessages() = 0;
 };
-
-// The buttons of a message box in the order the system shows them; the
-// request's defaultButton indexes this list.
-inline std::vector<app::MessageResult> ButtonsOf(app::MessageButtons buttons) {
-    using app::MessageButtons;
-    using R = app::MessageResult;
-    switch (buttons) {
-        case MessageButtons::Ok: return {R::Ok};
-        case MessageButtons::OkCancel: return {R::Ok, R::Cancel};
-        case MessageButtons::RetryCancel: return {R::Retry, R::Cancel};
-        case MessageButtons::YesNo: return {R::Yes, R::No};
-        case MessageButtons::YesNoCancel: return {R::Yes, R::No, R::Cancel};
-        case MessageButtons::AbortRetryIgnore: return {R::Abort, R::Retry, R::Ignore};
-    }
-    return {R::Ok};
-}
-
-// The preselected button; the first one when the index is out of range, as
-// the system does.
-inline app::MessageResult DefaultButtonOf(const app::MessageBoxRequest& request) {
-    const std::vector<app::MessageResult> list = ButtonsOf(request.buttons);
-    const bool inRange = request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < list.size();
-    return inRange ? list[static_cast<std::size_t>(request.defaultButton)] : list.front();
-}
-
-// The answer of a box the user closes without pressing a button: Cancel when
-// the box has it, OK for a box with only OK. A box without either cannot be
-// closed; Enter then presses the preselected button.
-inline app::MessageResult ClosingAnswer(const app::MessageBoxRequest& request) {
-    const std::vector<app::MessageResult> list = ButtonsOf(request.buttons);
-    for (app::MessageResult button : list) {
-        if (button == app::MessageResult::Cancel) return button;
-    }
-    if (list.size() == 1) return list.front();
-    return DefaultButtonOf(request);
-}
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 
 namespace ui {
 
-std::unique_ptr<View> CreateView(const WindowedViewFactory& createWindowedView) {
+std::unique_ptr<Screen> CreateView(const WindowedViewFactory& createWindowedView) {
     if (std::unique_ptr<ScriptView> scripted = ScriptViewFromEnvironment()) return scripted;
     return createWindowedView ? createWindowedView() : nullptr;
 }

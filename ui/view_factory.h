@@ -1,4 +1,4 @@
-// Chooses the view of a run: the script view when INSTALLER_SCRIPT names a
+// Chooses the screen of a run: the script view when INSTALLER_SCRIPT names a
 // script file, else the windowed view. The windowed view is passed in so that
 // this library does not depend on the window toolkit.
 #pragma once
@@ -6,12 +6,12 @@
 #include <functional>
 #include <memory>
 
-#include "ui/view.h"
+#include "ui/screen.h"
 
 namespace ui {
 
-using WindowedViewFactory = std::function<std::unique_ptr<View>()>;
+using WindowedViewFactory = std::function<std::unique_ptr<Screen>()>;
 
-std::unique_ptr<View> CreateView(const WindowedViewFactory& createWindowedView);
+std::unique_ptr<Screen> CreateView(const WindowedViewFactory& createWindowedView);
 
 }  // namespace ui

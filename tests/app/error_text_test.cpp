@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/texts.h"
-#include "app/user_interface.h"
+#include "app/message_boxes.h"
 #include "platform/resources.h"
 #include "tests/support/machine_fixture.h"
 
@@ -60,30 +60,27 @@ TEST_F(ErrorTextTest, NoTextEndsWithALineBreak) {
     }
 }
 
-class RecordingUi : public app::UserInterface {
+class RecordingBoxes : public app::MessageBoxes {
 public:
     app::MessageResult ShowMessageBox(const app::MessageBoxRequest& request) override {
         requests.push_back(request);
         return app::MessageResult::Ok;
     }
-    void RunWizard(app::InstallState&) override { ++wizards; }
 
     std::vector<app::MessageBoxRequest> requests;
-    int wizards = 0;
 };
 
 TEST_F(ErrorTextTest, StartupErrorIsAWarningWithTheApplicationTitle) {
-    RecordingUi ui;
+    RecordingBoxes boxes;
     app::SetCurrentApplicationTitle(L"Installer \u2013 Carpentix 7.10p");
-    app::ShowStartupError(170, ui);
-    ASSERT_EQ(ui.requests.size(), 1u);
-    const app::MessageBoxRequest& box = ui.requests[0];
+    app::ShowStartupError(170, boxes);
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    const app::MessageBoxRequest& box = boxes.requests[0];
     EXPECT_EQ(box.text, L"The requested resource is in use.");
     EXPECT_EQ(box.caption, std::optional<std::wstring>(L"Installer \u2013 Carpentix 7.10p"));
     EXPECT_EQ(box.icon, app::MessageIcon::Warning);
     EXPECT_EQ(box.buttons, app::MessageButtons::Ok);
     EXPECT_EQ(box.owner, app::MessageOwner::ActiveWindow);
-    EXPECT_EQ(ui.wizards, 0);
 }
 
 }  // namespace

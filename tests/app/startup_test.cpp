@@ -21,7 +21,7 @@
 #include "app/languages.h"
 #include "app/system_checks.h"
 #include "app/texts.h"
-#include "app/user_interface.h"
+#include "app/message_boxes.h"
 #include "app/instance_counter.h"
 #include "app/instance_lock.h"
 #include "platform/error.h"
@@ -49,7 +49,7 @@ const std::wstring kProgramPath = L"C:\\Apps\\Carpentix 7\\Carpentix.exe";
 
 // The screen: records every box, answers from a list (then as closing the
 // box would), and keeps what the wizard was shown.
-class FakeUi : public app::UserInterface {
+class FakeUi : public app::MessageBoxes {
 public:
     MessageResult ShowMessageBox(const MessageBoxRequest& request) override {
         boxes.push_back(request);
@@ -61,9 +61,12 @@ public:
         }
         return request.buttons == app::MessageButtons::Ok ? MessageResult::Ok : MessageResult::Cancel;
     }
-    void RunWizard(app::InstallState& state) override {
-        ++wizards;
-        shown = app::DescribeInstallState(state);
+    // The wizard run start-up is given.
+    app::WizardRun wizard() {
+        return [this](app::InstallState& state) {
+            ++wizards;
+            shown = app::DescribeInstallState(state);
+        };
     }
 
     std::vector<std::wstring> texts() const {
@@ -163,7 +166,7 @@ protected:
 
     // Runs start-up; the application stays for inspection.
     app::CInstallApp& Start() {
-        application = std::make_unique<app::CInstallApp>(ui, journal);
+        application = std::make_unique<app::CInstallApp>(ui, journal, ui.wizard());
         EXPECT_FALSE(application->InitInstance());
         return *application;
     }
@@ -523,7 +526,7 @@ TEST_F(StartupTest, FoldersTooLongForAPathBufferStayEmpty) {
 class ProcessChecksDeathTest : public testing_support::MachineTest {};
 
 // Shows every box on standard error, where the test can see it.
-class StderrUi : public app::UserInterface {
+class StderrUi : public app::MessageBoxes {
 public:
     MessageResult ShowMessageBox(const MessageBoxRequest& request) override {
         std::fprintf(stderr, "box icon=%d caption=%s taskModal=%d setForeground=%d text=%s\n",
@@ -531,7 +534,6 @@ public:
                      request.setForeground ? 1 : 0, platform::WideToUtf8(request.text).c_str());
         return MessageResult::Ok;
     }
-    void RunWizard(app::InstallState&) override {}
 };
 
 TEST_F(ProcessChecksDeathTest, ProcessorWithoutSse2EndsWithExitCode1) {

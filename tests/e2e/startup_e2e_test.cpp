@@ -27,9 +27,21 @@ using testing_support::RunningProgram;
 const wchar_t* const kProductFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
 const wchar_t* const kUninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Carpentix 7";
 
+// Until the wizard's pages exist, reaching the wizard shows an information
+// box that lists the installation state, one field a line, installKind first.
+const std::string kWizardBox = "message-box icon=information buttons=ok default=0 owner=none caption=";
+const std::string kWizardBoxInEnglish = kWizardBox + "\"Installer \xE2\x80\x93 Carpentix 7.10p\"\n";
+const std::string kWizardText = "text: installKind: ";
+
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+    return found;
 }
 
 class StartupEndToEndTest : public testing_support::MachineTest {
@@ -131,10 +143,10 @@ TEST_F(StartupEndToEndTest, FreshMachineReachesTheWizardWithTheDefaults) {
     const ProgramResult result = RunInstaller();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string text = ReadText(transcript());
-    EXPECT_NE(text.find("wizard\ninstallKind: 0\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos);
-    EXPECT_NE(text.find("instanceLock: owned\n"), std::string::npos);
-    EXPECT_EQ(text.find("message-box"), std::string::npos) << text;
+    EXPECT_NE(text.find(kWizardBoxInEnglish + kWizardText + "0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos);
+    EXPECT_NE(text.find("  instanceLock: owned\n"), std::string::npos);
+    EXPECT_EQ(CountOf(text, "message-box"), 1u) << text;  // the wizard's, no other
 }
 
 TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnOnceTheProductCloses) {
@@ -165,7 +177,7 @@ TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnO
     const std::string lostText = ReadText(transcript(loserName));
     EXPECT_NE(lostText.find("message-box icon=warning buttons=ok"), std::string::npos) << lostText;
     EXPECT_NE(lostText.find(busy), std::string::npos) << lostText;
-    EXPECT_EQ(lostText.find("wizard"), std::string::npos) << lostText;
+    EXPECT_EQ(lostText.find(kWizardText), std::string::npos) << lostText;
 
     // Retry while the product still runs shows the warning again.
     ASSERT_TRUE(TranscriptShows(winnerName, "text: You should close 'Carpentix' before continuing Installation.", 2))
@@ -174,7 +186,7 @@ TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnO
     std::ofstream(go) << "";
     EXPECT_EQ(winner->Wait().exitCode, 0);
     const std::string wonText = ReadText(transcript(winnerName));
-    EXPECT_NE(wonText.find("wizard\ninstallKind: 0\n"), std::string::npos) << wonText;
+    EXPECT_NE(wonText.find(kWizardBoxInEnglish + kWizardText + "0\n"), std::string::npos) << wonText;
     EXPECT_EQ(wonText.find(busy), std::string::npos);
 }
 
@@ -187,7 +199,7 @@ TEST_F(StartupEndToEndTest, ProductRunningAndCancelEndsWithoutWizard) {
                         "caption=\"Installer \xE2\x80\x93 Carpentix 7.10p\""),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.find("wizard"), std::string::npos);
+    EXPECT_EQ(text.find(kWizardText), std::string::npos);
     CloseProduct(*product);
 }
 
@@ -201,7 +213,7 @@ TEST_F(StartupEndToEndTest, WithoutAdministratorRightsTextIsShownAndNothingElse)
         EXPECT_NE(text.find("text: You should have Administrator Rights in order to proceed to Installation."),
                   std::string::npos)
             << text;
-        EXPECT_EQ(text.find("wizard"), std::string::npos);
+        EXPECT_EQ(text.find(kWizardText), std::string::npos);
         ASSERT_TRUE(platform::posix::SetSetting(setting, "yes"));
     }
 }
@@ -233,7 +245,7 @@ TEST_F(StartupEndToEndTest, MachinesThatCannotRunTheInstallerEndItWithTheirExitC
         EXPECT_NE(text.find("message-box icon=error buttons=ok"), std::string::npos) << text;
         EXPECT_NE(text.find("caption=none"), std::string::npos) << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
-        EXPECT_EQ(text.find("wizard"), std::string::npos);
+        EXPECT_EQ(text.find(kWizardText), std::string::npos);
         ASSERT_TRUE(platform::posix::SetSetting(c.setting, before));
     }
 }
@@ -279,7 +291,9 @@ TEST_F(StartupEndToEndTest, RecordedLanguageOfAnEarlierInstallation) {
         ASSERT_EQ(RunInstaller().exitCode, 0);
         const std::string text = ReadText(transcript());
         EXPECT_NE(text.find(std::string("productLanguage: ") + c.productLanguage + "\n"), std::string::npos) << text;
-        EXPECT_EQ(text.find("message-box"), std::string::npos) << text;
+        // The wizard's box, no other.
+        EXPECT_EQ(CountOf(text, "message-box"), 1u) << text;
+        EXPECT_NE(text.find(kWizardBox), std::string::npos) << text;
     }
 }
 

@@ -8,10 +8,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include <functional>
@@ -21,6 +28,8 @@
 #include "app/install_state.h"
 #include "app/texts.h"
 #include "tests/support/machine_fixture.h"
+#include "ui/pages.h"
+#include "ui/wizard_run.h"
 
 namespace {
 
@@ -169,7 +178,7 @@ TEST_F(QtViewTest, ClosingTheBoxAnswersCancelOrTheOnlyOk) {
     }
 }
 
-TEST_F(QtViewTest, RunWizardListsTheInstallationStateInAnInformationBox) {
+TEST_F(QtViewTest, TheWizardRunListsTheInstallationStateInAnInformationBox) {
     app::InstallState state;
     state.installKind = app::Update;
     state.installFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
@@ -181,7 +190,7 @@ TEST_F(QtViewTest, RunWizardListsTheInstallationStateInAnInformationBox) {
         EXPECT_TRUE(lines.contains(QStringLiteral("installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7")));
         box.button(QMessageBox::Ok)->click();
     });
-    view.RunWizard(state);
+    ui::RunWizard(view, view, state);
 }
 
 // ---- the frame ----
@@ -194,13 +203,46 @@ public:
         if (command == 2) view_.EndFrame(7);
     }
     void OnSystemCommand(int command) override { received.push_back("system " + std::to_string(command)); }
+    void OnControlEvent(ui::ControlRef control, ui::ControlEvent event) override {
+        static constexpr const char* kNames[] = {"clicked", "selection-changed", "text-changed"};
+        received.push_back("page" + std::to_string(control.window) + "." + std::to_string(control.id) + " " +
+                           kNames[static_cast<int>(event)]);
+        if (onControlEvent) onControlEvent(control, event);
+    }
     std::vector<std::string> received;
+    std::function<void(ui::ControlRef, ui::ControlEvent)> onControlEvent;
 
 private:
     ui::View& view_;
 };
 
 bool IsFrame(QDialog& dialog) { return qobject_cast<QMessageBox*>(&dialog) == nullptr; }
+
+QDialog* FrameWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && IsFrame(*dialog)) return dialog;
+    }
+    return nullptr;
+}
+
+// A child of page `page` standing for control `id`, as the dialog reader
+// will make them.
+template <typename Widget>
+Widget* AddControl(int page, int id) {
+    QDialog* frame = FrameWindow();
+    QWidget* window = frame == nullptr ? nullptr : frame->findChild<QWidget*>(QStringLiteral("page") + QString::number(page));
+    if (window == nullptr) return nullptr;
+    auto* widget = new Widget(window);
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+void SendKey(QWidget& widget, Qt::Key key, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(&widget, &release);
+}
 
 TEST_F(QtViewTest, TheFrameRunsUntilTheLogicEndsItAndReportsButtonsMenuAndClose) {
     view.SetCaption(L"Installer \u2013 Carpentix 7.10p");
@@ -256,6 +298,131 @@ TEST_F(QtViewTest, TheFrameRunsUntilTheLogicEndsItAndReportsButtonsMenuAndClose)
         IsFrame);
     EXPECT_EQ(view.RunFrame(logic), 7);
     EXPECT_EQ(logic.received, (std::vector<std::string>{"command 1", "system 16", "command 2"}));
+}
+
+// The controls of pages as the View reads and sets them: the child widgets
+// named by their ids, each answering for its own kind of state only.
+TEST_F(QtViewTest, PageControlsReadBackWhatWasSetAndMissingOnesAnswerSoundly) {
+    for (int page : {ui::kStartPage, ui::kModePage, ui::kFolderPage, ui::kInstallPage}) {
+        ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
+    }
+    auto* languages = AddControl<QComboBox>(ui::kStartPage, 1023);
+    auto* quick = AddControl<QRadioButton>(ui::kModePage, 1018);
+    auto* custom = AddControl<QRadioButton>(ui::kModePage, 1019);
+    auto* folder = AddControl<QLineEdit>(ui::kFolderPage, 1007);
+    auto* log = AddControl<QPlainTextEdit>(ui::kInstallPage, 1015);
+    auto* bar = AddControl<QProgressBar>(ui::kInstallPage, 1014);
+    ASSERT_TRUE(languages && quick && custom && folder && log && bar);
+
+    view.SetListItems({0, 1023}, {{L"Fran\u00e7ais", 0}, {L"English", 1}, {L"Deutsch", -4}});
+    EXPECT_EQ(languages->count(), 3);
+    EXPECT_EQ(languages->itemText(0), QString::fromUtf8("Français"));
+    EXPECT_EQ(languages->itemData(1).toInt(), 1);
+    EXPECT_EQ(languages->itemData(2).toInt(), -1);
+    EXPECT_EQ(view.SelectedItem({0, 1023}), -1);
+    view.SelectItem({0, 1023}, 2);
+    EXPECT_EQ(view.SelectedItem({0, 1023}), 2);
+    EXPECT_EQ(view.ControlText({0, 1023}), L"Deutsch");
+    view.SelectItem({0, 1023}, 3);
+    EXPECT_EQ(view.SelectedItem({0, 1023}), -1);
+    view.SelectItem({0, 1023}, 0);
+    view.SetListItems({0, 1023}, {{L"English", 1}});
+    EXPECT_EQ(view.SelectedItem({0, 1023}), -1);
+
+    // Radio buttons are exclusive in Qt; setting one state touches that
+    // button only, and a set one can be cleared.
+    view.SetChecked({1, 1018}, true);
+    view.SetChecked({1, 1019}, true);
+    EXPECT_TRUE(view.IsChecked({1, 1018}));
+    EXPECT_TRUE(view.IsChecked({1, 1019}));
+    view.SetChecked({1, 1018}, false);
+    EXPECT_FALSE(view.IsChecked({1, 1018}));
+    EXPECT_TRUE(quick->autoExclusive());
+
+    view.SetControlText({2, 1007}, L"C:\\Program Files (x86)\\Quillon");
+    EXPECT_EQ(folder->text(), QStringLiteral("C:\\Program Files (x86)\\Quillon"));
+    EXPECT_EQ(view.ControlText({2, 1007}), L"C:\\Program Files (x86)\\Quillon");
+    view.SetControlText({4, 1015}, L"Copying File a...\r\nCopying File b...");
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("Copying File a...\nCopying File b..."));
+    EXPECT_EQ(view.ControlText({4, 1015}), L"Copying File a...\r\nCopying File b...");
+
+    EXPECT_EQ(view.Progress({4, 1014}), 0);
+    view.SetProgress({4, 1014}, 35);
+    EXPECT_EQ(bar->value(), 35);
+    EXPECT_EQ(view.Progress({4, 1014}), 35);
+    view.SetProgress({4, 1014}, 180);
+    EXPECT_EQ(view.Progress({4, 1014}), 100);
+
+    // Missing controls, and controls without that kind of state.
+    const ui::ControlRef missing{3, 1011};
+    view.SetChecked(missing, true);
+    view.SetListItems(missing, {{L"x", 0}});
+    view.SelectItem(missing, 0);
+    view.SetProgress(missing, 50);
+    EXPECT_EQ(view.ControlText(missing), L"");
+    EXPECT_FALSE(view.IsChecked(missing));
+    EXPECT_EQ(view.SelectedItem(missing), -1);
+    EXPECT_EQ(view.Progress(missing), 0);
+    view.SetChecked({2, 1007}, true);
+    EXPECT_FALSE(view.IsChecked({2, 1007}));
+    EXPECT_EQ(view.SelectedItem({1, 1018}), -1);
+    EXPECT_EQ(view.Progress({0, 1023}), 0);
+}
+
+// While the frame runs, the user's clicks, choices and typing on a page's
+// controls reach the logic, and only those: what the logic sets through the
+// View is not reported back. Long work inside a handler keeps the window
+// alive through PumpMessages, on the same thread.
+TEST_F(QtViewTest, TheUsersActionsOnPageControlsReachTheLogicAndPumpingRunsWaitingWork) {
+    for (int page : {ui::kStartPage, ui::kFolderPage, ui::kShortcutPage}) {
+        ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
+    }
+    auto* menu = AddControl<QCheckBox>(ui::kShortcutPage, 1011);
+    auto* browse = AddControl<QPushButton>(ui::kFolderPage, 1006);
+    auto* languages = AddControl<QComboBox>(ui::kStartPage, 1023);
+    auto* folder = AddControl<QLineEdit>(ui::kFolderPage, 1007);
+    auto* unnamed = AddControl<QPushButton>(ui::kFolderPage, 0);
+    ASSERT_TRUE(menu && browse && languages && folder && unnamed);
+    unnamed->setObjectName(QStringLiteral("helper"));
+    view.SetListItems({0, 1023}, {{L"Fran\u00e7ais", 0}, {L"English", 1}});
+    view.SelectItem({0, 1023}, 0);
+
+    Logic logic(view);
+    bool pumped = false;
+    logic.onControlEvent = [&](ui::ControlRef control, ui::ControlEvent event) {
+        if (control != ui::ControlRef{3, 1011} || event != ui::ControlEvent::Clicked) return;
+        // Work the window must not wait for, then long work that pumps.
+        bool ran = false;
+        QMetaObject::invokeMethod(qApp, [&ran] { ran = true; }, Qt::QueuedConnection);
+        EXPECT_FALSE(ran);
+        view.PumpMessages();
+        pumped = ran;
+    };
+    WhenShown<QDialog>(
+        [&](QDialog& shown) {
+            // Set by the logic: not the user's doing, so not reported.
+            view.SetChecked({3, 1011}, false);
+            view.SelectItem({0, 1023}, 1);
+            view.SelectItem({0, 1023}, 0);
+            view.SetControlText({2, 1007}, L"C:\\Apps");
+            // The user's doing.
+            menu->click();
+            browse->click();
+            unnamed->click();
+            SendKey(*languages, Qt::Key_Down);
+            SendKey(*folder, Qt::Key_End);
+            SendKey(*folder, Qt::Key_X, QStringLiteral("x"));
+            shown.close();
+        },
+        IsFrame);
+    EXPECT_EQ(view.RunFrame(logic), 7);
+    EXPECT_EQ(logic.received,
+              (std::vector<std::string>{"page3.1011 clicked", "page2.1006 clicked", "page0.1023 selection-changed",
+                                        "page2.1007 text-changed", "command 2"}));
+    EXPECT_TRUE(pumped);
+    EXPECT_TRUE(view.IsChecked({3, 1011}));
+    EXPECT_EQ(view.SelectedItem({0, 1023}), 1);
+    EXPECT_EQ(view.ControlText({2, 1007}), L"C:\\Appsx");
 }
 
 }  // namespace

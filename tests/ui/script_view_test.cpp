@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,11 @@
 #include <vector>
 
 #include "app/install_state.h"
+#include "app/texts.h"
 #include "tests/support/machine_fixture.h"
+#include "ui/pages.h"
 #include "ui/view_factory.h"
+#include "ui/wizard_run.h"
 
 namespace {
 
@@ -101,6 +105,69 @@ TEST(ScriptParse, KeepsLinesItCannotUnderstandAsProblemsAndGoesOn) {
         {5, "unknown action \"dance\""},
     };
     EXPECT_EQ(script.problems, expected);
+}
+
+TEST(ScriptParse, ReadsTheUsersActionsOnControls) {
+    const ui::script::Script script = ui::script::ParseScript(
+        "click page3.1011\n"
+        "CLICK Frame.1\n"
+        "select PAGE0.1023   2\n"
+        "type page2.1007 C:\\Program Files\\Gr\xC3\xB6\xC3\x9F\xC3\xA9  \n"
+        "type page2.1007\n"
+        "click page12.7\n");
+    ASSERT_TRUE(script.problems.empty()) << script.problems[0].message;
+    ASSERT_EQ(script.actions.size(), 6u);
+    struct Expected {
+        ActionKind kind;
+        ui::ControlRef control;
+        int item;
+        std::string text;
+    };
+    const Expected expected[] = {
+        {ActionKind::Click, {3, 1011}, 0, ""},
+        {ActionKind::Click, {ui::kFrameWindow, 1}, 0, ""},
+        {ActionKind::Select, {0, 1023}, 2, ""},
+        // The rest of the line, inner blanks kept, outer ones not.
+        {ActionKind::Type, {2, 1007}, 0, "C:\\Program Files\\Gr\xC3\xB6\xC3\x9F\xC3\xA9"},
+        // Nothing typed: the field is emptied.
+        {ActionKind::Type, {2, 1007}, 0, ""},
+        {ActionKind::Click, {12, 7}, 0, ""},
+    };
+    for (std::size_t i = 0; i < script.actions.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Action& action = script.actions[i];
+        EXPECT_EQ(action.line, static_cast<int>(i) + 1);
+        EXPECT_EQ(action.kind, expected[i].kind);
+        EXPECT_EQ(action.control, expected[i].control);
+        EXPECT_EQ(action.item, expected[i].item);
+        EXPECT_EQ(action.text, expected[i].text);
+    }
+}
+
+TEST(ScriptParse, MalformedActionsOnControlsAreProblems) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"click", "click needs a control such as page2.1005 or frame.1, not \"\""},
+        {"click page3", "click needs a control such as page2.1005 or frame.1, not \"page3\""},
+        {"click page3.0", "click needs a control such as page2.1005 or frame.1, not \"page3.0\""},
+        {"click page.5", "click needs a control such as page2.1005 or frame.1, not \"page.5\""},
+        {"click page-1.5", "click needs a control such as page2.1005 or frame.1, not \"page-1.5\""},
+        {"click window1.5", "click needs a control such as page2.1005 or frame.1, not \"window1.5\""},
+        {"click page3.1011 twice", "click needs a control such as page2.1005 or frame.1, not \"page3.1011 twice\""},
+        {"select page0.1023", "select needs a control of a page and an item number, not \"page0.1023\""},
+        {"select page0.1023 -1", "select needs a control of a page and an item number, not \"page0.1023 -1\""},
+        {"select page0.1023 two", "select needs a control of a page and an item number, not \"page0.1023 two\""},
+        {"select page0.1023 1 2", "select needs a control of a page and an item number, not \"page0.1023 1 2\""},
+        {"select frame.1 0", "select needs a control of a page and an item number, not \"frame.1 0\""},
+        {"type", "type needs a control of a page, not \"\""},
+        {"type page2 C:\\Apps", "type needs a control of a page, not \"page2\""},
+        {"type frame.1 text", "type needs a control of a page, not \"frame.1\""},
+    };
+    for (const auto& [line, message] : cases) {
+        SCOPED_TRACE(line);
+        const ui::script::Script script = ui::script::ParseScript(std::string("press next\n") + line + "\n");
+        EXPECT_EQ(script.actions.size(), 1u);
+        EXPECT_EQ(script.problems, (std::vector<ui::script::Problem>{{2, message}}));
+    }
 }
 
 TEST(ScriptParse, AMissingScriptFileIsAProblemNotAFailure) {
@@ -253,16 +320,25 @@ TEST_F(ScriptViewTest, WaitForGivesUpAfterItsTimeOut) {
     EXPECT_EQ(lines[3], "wait-for: timed out, going on");
 }
 
-TEST_F(ScriptViewTest, RunWizardWritesTheInstallationState) {
+// Until the pages exist the wizard's run is an information box listing the
+// state; the transcript shows it as any other box, one field a line.
+TEST_F(ScriptViewTest, TheWizardRunShowsTheInstallationStateInAnInformationBox) {
     ui::ScriptView view = MakeView("");
+    app::SetCurrentApplicationTitle(L"Installer \u2013 Carpentix 7.10p");
     app::InstallState state;
     state.installKind = app::Update;
     state.installFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
-    view.RunWizard(state);
-    std::vector<std::string> expected{"wizard"};
-    for (const auto& [name, value] : app::DescribeInstallState(state)) expected.push_back(name + ": " + value);
+    ui::RunWizard(view, view, state);
+
+    std::vector<std::string> expected{
+        "message-box icon=information buttons=ok default=0 owner=none caption=\"Installer \u2013 Carpentix 7.10p\""};
+    for (const auto& [name, value] : app::DescribeInstallState(state)) {
+        expected.push_back((expected.size() == 1 ? "text: " : "  ") + name + ": " + value);
+    }
+    expected.push_back("answer: ok (no scripted answer)");
     EXPECT_EQ(transcript(), expected);
-    EXPECT_EQ(transcript()[1], "installKind: 2");
+    EXPECT_EQ(transcript()[1], "text: installKind: 2");
+    EXPECT_EQ(transcript()[4], "  installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7");
 }
 
 // ---- the frame run ----
@@ -271,7 +347,7 @@ TEST_F(ScriptViewTest, RunWizardWritesTheInstallationState) {
 // confirmation and ends the run on Yes, as the frame does before an install.
 class RecordingFrame : public ui::FrameEvents {
 public:
-    explicit RecordingFrame(ui::View& view, bool closable = true) : view_(view), closable_(closable) {}
+    explicit RecordingFrame(ui::Screen& view, bool closable = true) : view_(view), closable_(closable) {}
     void OnCommand(int command) override {
         received.push_back("command " + std::to_string(command));
         if (command != 2 || !closable_) return;
@@ -283,10 +359,14 @@ public:
         if (view_.ShowMessageBox(confirm) == MessageResult::Yes) view_.EndFrame(2);
     }
     void OnSystemCommand(int command) override { received.push_back("system " + std::to_string(command)); }
+    void OnControlEvent(ui::ControlRef control, ui::ControlEvent event) override {
+        static constexpr const char* kNames[] = {"clicked", "selection-changed", "text-changed"};
+        received.push_back(ui::script::ControlName(control) + " " + kNames[static_cast<int>(event)]);
+    }
     std::vector<std::string> received;
 
 private:
-    ui::View& view_;
+    ui::Screen& view_;
     bool closable_;
 };
 
@@ -322,6 +402,180 @@ TEST_F(ScriptViewTest, AFrameLeftOpenByTheScriptIsClosedAndNeverHangs) {
         EXPECT_EQ(transcript().back(), "frame-end: 2");
         EXPECT_EQ(transcript()[1], "script-error line 1: answer without a message box");
     }
+}
+
+// The user's actions on the controls of pages 0 to 3, as a page logic would
+// have prepared them: a list of three languages on page 0, two option buttons
+// on page 1 (the first set), a check box on page 3 (ticked).
+class ControlActionsTest : public ScriptViewTest {
+protected:
+    static void Prepare(ui::ScriptView& view) {
+        for (int page = 0; page <= 3; ++page) view.CreatePage(page, ui::PageDialog(page));
+        view.SetListItems({0, 1023}, {{L"Fran\u00e7ais", 0}, {L"English", 1}, {L"Deutsch", 2}});
+        view.SetButtonKind({1, 1018}, ui::ButtonKind::Option);
+        view.SetButtonKind({1, 1019}, ui::ButtonKind::Option);
+        view.SetChecked({1, 1018}, true);
+        view.SetButtonKind({3, 1011}, ui::ButtonKind::CheckBox);
+        view.SetChecked({3, 1011}, true);
+        view.SetControlText({2, 1007}, L"C:\\Apps");
+    }
+
+    // What the frame run wrote between its start and the script's end.
+    std::vector<std::string> runLines() const {
+        const std::vector<std::string> lines = transcript();
+        auto begin = std::find(lines.begin(), lines.end(), "frame");
+        auto end = std::find(lines.begin(), lines.end(), "script-end: closing the frame");
+        if (begin == lines.end() || end == lines.end() || end < begin) return lines;
+        return {begin + 1, end};
+    }
+};
+
+TEST_F(ControlActionsTest, EachActionChangesTheControlWritesItAndReportsItsEvent) {
+    struct Case {
+        const char* what;
+        std::string script;
+        std::function<void(ui::ScriptView&)> before;  // after Prepare
+        std::vector<std::string> events;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases{
+        {"a check box toggles on each click", "click page3.1011\nclick page3.1011\n", nullptr,
+         {"page3.1011 clicked", "page3.1011 clicked"},
+         {"click: page3.1011", "uncheck page3.1011", "click: page3.1011", "check page3.1011"}},
+        {"an option button is set and clears the others of its page; set again, it stays",
+         "click page1.1019\nclick page1.1019\n", nullptr, {"page1.1019 clicked", "page1.1019 clicked"},
+         {"click: page1.1019", "check page1.1019", "uncheck page1.1018", "click: page1.1019"}},
+        {"a push button only reports the click", "click page2.1006\n", nullptr, {"page2.1006 clicked"},
+         {"click: page2.1006"}},
+        {"a frame button reports its command", "click frame.3\n", nullptr, {"command 3"}, {"click: frame.3"}},
+        {"select chooses an item", "select page0.1023 2\n", nullptr, {"page0.1023 selection-changed"},
+         {"select: page0.1023 2", "selection page0.1023: 2"}},
+        {"choosing the selected item again is still the user's choice",
+         "select page0.1023 1\nselect page0.1023 1\n", nullptr,
+         {"page0.1023 selection-changed", "page0.1023 selection-changed"},
+         {"select: page0.1023 1", "selection page0.1023: 1", "select: page0.1023 1"}},
+        {"an item the list does not have", "select page0.1023 3\n", nullptr, {},
+         {"script-error line 1: page0.1023 has no item 3"}},
+        {"a control that is no list has no items", "select page0.1024 0\n", nullptr, {},
+         {"script-error line 1: page0.1024 has no item 0"}},
+        {"type sets the text", "type page2.1007 D:\\Gr\xC3\xBC\xC3\x9F" "e\n", nullptr, {"page2.1007 text-changed"},
+         {"type: page2.1007 D:\\Gr\xC3\xBC\xC3\x9F" "e", "text page2.1007: D:\\Gr\xC3\xBC\xC3\x9F" "e"}},
+        {"typing nothing empties the field", "type page2.1007\n", nullptr, {"page2.1007 text-changed"},
+         {"type: page2.1007", "text page2.1007: "}},
+        {"typing the text it has changes nothing but is reported", "type page2.1007 C:\\Apps\n", nullptr,
+         {"page2.1007 text-changed"}, {"type: page2.1007 C:\\Apps"}},
+        {"a disabled control takes no action",
+         "click page3.1011\ntype page2.1007 x\nselect page0.1023 0\nclick frame.1\n",
+         [](ui::ScriptView& view) {
+             view.EnableControl({3, 1011}, false);
+             view.EnableControl({2, ui::kWholeWindow}, false);
+             view.EnableControl({0, 1023}, false);
+             view.EnableControl({ui::kFrameWindow, 1}, false);
+         },
+         {},
+         {"script-error line 1: page3.1011 is disabled", "script-error line 2: page2.1007 is disabled",
+          "script-error line 3: page0.1023 is disabled", "script-error line 4: frame.1 is disabled"}},
+        {"a page that was not created has no controls", "click page4.1014\ntype page5.1 x\n", nullptr, {},
+         {"script-error line 1: there is no page 4", "script-error line 2: there is no page 5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::ScriptView view = MakeView(c.script);
+        Prepare(view);
+        if (c.before) c.before(view);
+        RecordingFrame frame(view, false);
+        view.RunFrame(frame);
+        std::vector<std::string> events = frame.received;
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "command 2");  // the script's end closes the frame
+        events.pop_back();
+        EXPECT_EQ(events, c.events);
+        EXPECT_EQ(runLines(), c.lines);
+    }
+}
+
+TEST_F(ControlActionsTest, TheLogicReadsBackWhatTheUserDid) {
+    ui::ScriptView view = MakeView("click page3.1011\nclick page1.1019\nselect page0.1023 2\ntype page2.1007 D:\\Tools\n");
+    Prepare(view);
+    RecordingFrame frame(view, false);
+    view.RunFrame(frame);
+    EXPECT_FALSE(view.IsChecked({3, 1011}));
+    EXPECT_FALSE(view.IsChecked({1, 1018}));
+    EXPECT_TRUE(view.IsChecked({1, 1019}));
+    EXPECT_EQ(view.SelectedItem({0, 1023}), 2);
+    EXPECT_EQ(view.ControlText({2, 1007}), L"D:\\Tools");
+}
+
+// An action on a control while a box waits is not an answer: the box is
+// closed, and the action is performed once the frame asks for one.
+TEST_F(ControlActionsTest, AnActionMetByAMessageBoxWaitsForTheFrame) {
+    ui::ScriptView view = MakeView("click page3.1011\n");
+    Prepare(view);
+    EXPECT_EQ(view.ShowMessageBox(Box(MessageButtons::OkCancel)), MessageResult::Cancel);
+    RecordingFrame frame(view, false);
+    view.RunFrame(frame);
+    EXPECT_EQ(frame.received, (std::vector<std::string>{"page3.1011 clicked", "command 2"}));
+}
+
+TEST_F(ScriptViewTest, ControlStateReadsBackWhatWasSetAndIsWrittenOnlyWhenItChanges) {
+    ui::ScriptView view = MakeView("");
+    const ui::ControlRef box{3, 1011};
+    const ui::ControlRef list{0, 1023};
+    const ui::ControlRef bar{4, 1014};
+    const ui::ControlRef edit{2, 1007};
+
+    // A control never named: empty, unchecked, nothing selected, no progress.
+    EXPECT_EQ(view.ControlText(edit), L"");
+    EXPECT_FALSE(view.IsChecked(box));
+    EXPECT_EQ(view.SelectedItem(list), -1);
+    EXPECT_EQ(view.Progress(bar), 0);
+
+    view.SetControlText(edit, L"C:\\Program Files\r\nsecond line");
+    EXPECT_EQ(view.ControlText(edit), L"C:\\Program Files\r\nsecond line");
+
+    view.SetChecked(box, true);
+    view.SetChecked(box, true);
+    EXPECT_TRUE(view.IsChecked(box));
+    view.SetChecked(box, false);
+    EXPECT_FALSE(view.IsChecked(box));
+
+    view.SetListItems(list, {{L"Fran\u00e7ais", 0}, {L"English", -7}});
+    EXPECT_EQ(view.SelectedItem(list), -1);
+    view.SelectItem(list, 1);
+    EXPECT_EQ(view.SelectedItem(list), 1);
+    view.SelectItem(list, 1);
+    view.SelectItem(list, 2);  // no such item: nothing selected
+    EXPECT_EQ(view.SelectedItem(list), -1);
+    view.SelectItem(list, 0);
+    // The same items again: unchanged, but the selection is gone.
+    view.SetListItems(list, {{L"Fran\u00e7ais", 0}, {L"English", -1}});
+    EXPECT_EQ(view.SelectedItem(list), -1);
+
+    view.SetProgress(bar, 40);
+    EXPECT_EQ(view.Progress(bar), 40);
+    view.SetProgress(bar, 250);
+    EXPECT_EQ(view.Progress(bar), 100);
+    view.SetProgress(bar, 100);
+    view.SetProgress(bar, -3);
+    EXPECT_EQ(view.Progress(bar), 0);
+
+    const std::vector<std::string> expected{
+        "text page2.1007: C:\\Program Files",
+        "  second line",
+        "check page3.1011",
+        "uncheck page3.1011",
+        "items page0.1023: 2",
+        "item page0.1023 0 image=0: Fran\xC3\xA7" "ais",
+        "item page0.1023 1 image=none: English",
+        "selection page0.1023: 1",
+        "selection page0.1023: none",
+        "selection page0.1023: 0",
+        "selection page0.1023: none",
+        "progress page4.1014: 40",
+        "progress page4.1014: 100",
+        "progress page4.1014: 0",
+    };
+    EXPECT_EQ(transcript(), expected);
 }
 
 TEST_F(ScriptViewTest, FrameChangesAreWrittenOnlyWhenSomethingChanges) {
@@ -378,9 +632,9 @@ TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
     ::setenv("INSTALLER_SCRIPT", script.c_str(), 1);
     ::setenv("INSTALLER_TRANSCRIPT", transcriptPath().c_str(), 1);
     bool windowedAsked = false;
-    std::unique_ptr<ui::View> view = ui::CreateView([&] {
+    std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
         windowedAsked = true;
-        return std::unique_ptr<ui::View>();
+        return std::unique_ptr<ui::Screen>();
     });
     ASSERT_NE(dynamic_cast<ui::ScriptView*>(view.get()), nullptr);
     EXPECT_FALSE(windowedAsked);
@@ -391,10 +645,10 @@ TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
 TEST_F(ViewFactoryTest, WithoutAScriptTheWindowedViewIsMade) {
     ::unsetenv("INSTALLER_SCRIPT");
     ui::ScriptView* made = nullptr;
-    std::unique_ptr<ui::View> view = ui::CreateView([&] {
+    std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
         auto windowed = std::make_unique<ui::ScriptView>(ui::script::Script{}, transcriptPath());
         made = windowed.get();
-        return std::unique_ptr<ui::View>(std::move(windowed));
+        return std::unique_ptr<ui::Screen>(std::move(windowed));
     });
     EXPECT_EQ(view.get(), made);
     EXPECT_NE(made, nullptr);

@@ -3,23 +3,27 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "app/install_state.h"
-#include "app/texts.h"
 #include "platform/text.h"
+#include "ui/message_box_buttons.h"
 
 namespace ui {
 
@@ -35,6 +39,13 @@ QString TextToQt(const std::wstring& text) {
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     result.replace(QChar(u'\r'), QChar(u'\n'));
     return result;
+}
+
+// And back: what a control shows, with the "\r\n" line breaks of Windows
+// texts.
+std::wstring TextFromQt(QString text) {
+    text.replace(QChar(u'\n'), QStringLiteral("\r\n"));
+    return text.toStdWString();
 }
 
 QMessageBox::Icon IconOf(app::MessageIcon icon) {
@@ -86,6 +97,48 @@ public:
         else QDialog::reject();
     }
 };
+
+// The control id a child widget stands for; nullopt for other widgets.
+std::optional<int> ControlIdOf(const QWidget& widget) {
+    bool numeric = false;
+    const int id = widget.objectName().toInt(&numeric);
+    if (!numeric || id == kWholeWindow) return std::nullopt;
+    return id;
+}
+
+std::vector<QMetaObject::Connection> ConnectFrameButtons(QDialog& frame, FrameEvents& events) {
+    std::vector<QMetaObject::Connection> connections;
+    for (QAbstractButton* button : frame.findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const std::optional<int> command = ControlIdOf(*button);
+        if (!command) continue;
+        connections.push_back(QObject::connect(button, &QAbstractButton::clicked, &frame,
+                                               [&events, id = *command] { events.OnCommand(id); }));
+    }
+    return connections;
+}
+
+// Only the signals of the user's own actions: what the logic sets through
+// the View is not reported back.
+std::vector<QMetaObject::Connection> ConnectPageControls(QWidget& page, int pageIndex, FrameEvents& events) {
+    std::vector<QMetaObject::Connection> connections;
+    for (QWidget* child : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const std::optional<int> id = ControlIdOf(*child);
+        if (!id) continue;
+        const ControlRef control{pageIndex, *id};
+        auto report = [&events, control](ControlEvent event) { events.OnControlEvent(control, event); };
+        if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+            connections.push_back(QObject::connect(button, &QAbstractButton::clicked, &page,
+                                                   [report] { report(ControlEvent::Clicked); }));
+        } else if (auto* list = qobject_cast<QComboBox*>(child)) {
+            connections.push_back(QObject::connect(list, &QComboBox::activated, &page,
+                                                   [report] { report(ControlEvent::SelectionChanged); }));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(child)) {
+            connections.push_back(QObject::connect(edit, &QLineEdit::textEdited, &page,
+                                                   [report] { report(ControlEvent::TextChanged); }));
+        }
+    }
+    return connections;
+}
 
 }  // namespace
 
@@ -193,19 +246,6 @@ MessageResult QtView::ShowMessageBox(const app::MessageBoxRequest& request) {
     return closing;
 }
 
-void QtView::RunWizard(app::InstallState& state) {
-    std::wstring text;
-    for (const auto& [name, value] : app::DescribeInstallState(state)) {
-        if (!text.empty()) text += L"\r\n";
-        text += platform::Utf8ToWide(name + ": " + value);
-    }
-    app::MessageBoxRequest request;
-    request.text = text;
-    request.caption = app::CurrentApplicationTitle();
-    request.icon = app::MessageIcon::Information;
-    ShowMessageBox(request);
-}
-
 void QtView::SetCaption(const std::wstring& text) {
     if (!EnsureApplication()) return;
     impl_->Frame().setWindowTitle(ToQt(text));
@@ -215,7 +255,8 @@ void QtView::SetCaption(const std::wstring& text) {
 // loader for icons lands; until then the frame keeps the toolkit's icon.
 void QtView::SetLargeIcon(int /*iconResource*/) {}
 
-bool QtView::CreatePage(int page, int /*layoutId*/) {
+// The page stays empty until the views read dialog resources.
+bool QtView::CreatePage(int page, int /*dialogId*/) {
     if (!EnsureApplication() || impl_->pages.contains(page)) return false;
     auto* widget = new QWidget(&impl_->Frame());
     widget->setObjectName(QStringLiteral("page") + QString::number(page));
@@ -256,7 +297,19 @@ void QtView::SetControlText(ControlRef control, const std::wstring& text) {
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(qtText);
     else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(qtText);
     else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(qtText);
+    else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) log->setPlainText(qtText);
     else widget->setWindowTitle(qtText);
+}
+
+std::wstring QtView::ControlText(ControlRef control) const {
+    QWidget* widget = impl_->Control(control);
+    if (widget == nullptr) return {};
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return TextFromQt(button->text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) return TextFromQt(label->text());
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return TextFromQt(edit->text());
+    if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) return TextFromQt(log->toPlainText());
+    if (auto* list = qobject_cast<QComboBox*>(widget)) return TextFromQt(list->currentText());
+    return TextFromQt(widget->windowTitle());
 }
 
 void QtView::EnableControl(ControlRef control, bool enabled) {
@@ -273,6 +326,56 @@ void QtView::SetDefaultButton(int buttonId) {
     if (button == nullptr) return;
     button->setDefault(true);
     button->setFocus();
+}
+
+// Setting a check state touches that button only, so an exclusive group
+// would refuse to clear its checked member; the group rule is lifted for the
+// moment of the change.
+void QtView::SetChecked(ControlRef control, bool checked) {
+    auto* button = qobject_cast<QAbstractButton*>(impl_->Control(control));
+    if (button == nullptr || !button->isCheckable()) return;
+    const bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(checked);
+    button->setAutoExclusive(exclusive);
+}
+
+bool QtView::IsChecked(ControlRef control) const {
+    auto* button = qobject_cast<QAbstractButton*>(impl_->Control(control));
+    return button != nullptr && button->isChecked();
+}
+
+void QtView::SetListItems(ControlRef control, const std::vector<ListItem>& items) {
+    auto* list = qobject_cast<QComboBox*>(impl_->Control(control));
+    if (list == nullptr) return;
+    list->clear();
+    for (const ListItem& item : items) list->addItem(ToQt(item.text), std::max(item.image, -1));
+    // The first item added became the current one; a new list has none.
+    list->setCurrentIndex(-1);
+}
+
+void QtView::SelectItem(ControlRef control, int index) {
+    auto* list = qobject_cast<QComboBox*>(impl_->Control(control));
+    if (list == nullptr) return;
+    list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+}
+
+int QtView::SelectedItem(ControlRef control) const {
+    auto* list = qobject_cast<QComboBox*>(impl_->Control(control));
+    return list == nullptr ? -1 : list->currentIndex();
+}
+
+void QtView::SetProgress(ControlRef control, int position) {
+    auto* bar = qobject_cast<QProgressBar*>(impl_->Control(control));
+    if (bar == nullptr) return;
+    bar->setRange(0, 100);
+    bar->setValue(std::clamp(position, 0, 100));
+}
+
+// A bar never set shows no progress (Qt keeps it below its minimum).
+int QtView::Progress(ControlRef control) const {
+    auto* bar = qobject_cast<QProgressBar*>(impl_->Control(control));
+    return bar == nullptr ? 0 : std::clamp(bar->value(), 0, 100);
 }
 
 void QtView::AppendSystemMenuSeparator() {
@@ -317,13 +420,10 @@ int QtView::RunFrame(FrameEvents& events) {
     FrameDialog& frame = impl_->Frame();
     impl_->events = &events;
     frame.onClose = [&events] { events.OnCommand(2); };
-    std::vector<QMetaObject::Connection> connections;
-    for (QAbstractButton* button : frame.findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-        bool numeric = false;
-        const int command = button->objectName().toInt(&numeric);
-        if (!numeric) continue;
-        connections.push_back(QObject::connect(button, &QAbstractButton::clicked, &frame,
-                                               [&events, command] { events.OnCommand(command); }));
+    std::vector<QMetaObject::Connection> connections = ConnectFrameButtons(frame, events);
+    for (const auto& [page, widget] : impl_->pages) {
+        std::vector<QMetaObject::Connection> more = ConnectPageControls(*widget, page, events);
+        connections.insert(connections.end(), more.begin(), more.end());
     }
     const int result = frame.exec();
     for (const QMetaObject::Connection& connection : connections) QObject::disconnect(connection);
@@ -336,6 +436,10 @@ void QtView::EndFrame(int result) {
     if (impl_->frame) impl_->frame->done(result);
 }
 
-std::unique_ptr<View> CreateQtView() { return std::make_unique<QtView>(); }
+void QtView::PumpMessages() {
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
+}
+
+std::unique_ptr<Screen> CreateQtView() { return std::make_unique<QtView>(); }
 
 }  // namespace ui

@@ -1,15 +1,16 @@
-// The real windows: the View realised with Qt 6 Widgets. The application
+// The real windows: the frame, its pages and message boxes realised with Qt 6
+// Widgets. The application
 // object is created on first need (first message box or frame), with the
 // program's name as its only argument, unless one exists already.
 #pragma once
 
 #include <memory>
 
-#include "ui/view.h"
+#include "ui/screen.h"
 
 namespace ui {
 
-class QtView : public View {
+class QtView : public Screen {
 public:
     QtView();
     ~QtView() override;
@@ -22,35 +23,50 @@ public:
     bool EnsureApplication();
 
     app::MessageResult ShowMessageBox(const app::MessageBoxRequest& request) override;
-    // Until the wizard exists: an information box listing the installation
-    // state.
-    void RunWizard(app::InstallState& state) override;
 
-    // The frame's controls are the child widgets whose object name is their
-    // control id in decimal; pages are child widgets of the frame.
+    // A window's controls are its direct child widgets whose object name is
+    // their control id in decimal; pages are child widgets of the frame. An
+    // operation on a control that is not there, or not of a kind that has
+    // the state, does nothing; reading it gives the View's answer for a
+    // control the view does not have.
     void SetCaption(const std::wstring& text) override;
     void SetLargeIcon(int iconResource) override;
-    bool CreatePage(int page, int layoutId) override;
+    bool CreatePage(int page, int dialogId) override;
     void ShowPage(int page, bool visible) override;
     std::optional<Rect> ControlRect(ControlRef control) const override;
     void MoveControl(ControlRef control, const Rect& rect) override;
     void SetControlText(ControlRef control, const std::wstring& text) override;
+    std::wstring ControlText(ControlRef control) const override;
     void EnableControl(ControlRef control, bool enabled) override;
     bool IsControlEnabled(ControlRef control) const override;
     void SetDefaultButton(int buttonId) override;
+    // Check boxes and option buttons are checkable buttons.
+    void SetChecked(ControlRef control, bool checked) override;
+    bool IsChecked(ControlRef control) const override;
+    // Lists are combo boxes; each item keeps its image index as its data.
+    void SetListItems(ControlRef control, const std::vector<ListItem>& items) override;
+    void SelectItem(ControlRef control, int index) override;
+    int SelectedItem(ControlRef control) const override;
+    void SetProgress(ControlRef control, int position) override;
+    int Progress(ControlRef control) const override;
     bool HasSystemMenu() const override { return true; }
     void AppendSystemMenuSeparator() override;
     void SetSystemMenuEntry(int command, const std::wstring& text) override;
     void DeleteSystemMenuEntry(int command) override;
     void EnableSystemMenuEntry(int command, bool enabled) override;
+    // While the frame runs, its numbered push buttons report their command,
+    // and the numbered children of every page their events: buttons their
+    // clicks, combo boxes the items the user chooses, line edits the text
+    // the user edits.
     int RunFrame(FrameEvents& events) override;
     void EndFrame(int result) override;
+    void PumpMessages() override;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
-std::unique_ptr<View> CreateQtView();
+std::unique_ptr<Screen> CreateQtView();
 
 }  // namespace ui

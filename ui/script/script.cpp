@@ -60,12 +60,20 @@ std::optional<int> CommandFromName(std::string_view name) {
     return ParseNumber(name);
 }
 
+// The first word of text, and the rest without the blanks around it.
+std::pair<std::string_view, std::string_view> SplitWord(std::string_view text) {
+    std::size_t split = 0;
+    while (split < text.size() && !IsBlank(text[split])) ++split;
+    return {text.substr(0, split), Trim(text.substr(split))};
+}
+
+bool IsPageControl(const std::optional<ControlRef>& control) {
+    return control && control->window != kFrameWindow;
+}
+
 // One non-empty, non-comment line: the action word and its argument.
 void ParseLine(std::string_view line, int number, Script& script) {
-    std::size_t split = 0;
-    while (split < line.size() && !IsBlank(line[split])) ++split;
-    const std::string_view word = line.substr(0, split);
-    const std::string_view argument = Trim(line.substr(split));
+    const auto [word, argument] = SplitWord(line);
     auto problem = [&](std::string message) { script.problems.push_back({number, std::move(message)}); };
 
     Action action;
@@ -89,6 +97,33 @@ void ParseLine(std::string_view line, int number, Script& script) {
         if (!command) return problem("system-command needs a number, not \"" + std::string(argument) + "\"");
         action.kind = ActionKind::SystemCommand;
         action.command = *command;
+    } else if (SameWord(word, "click")) {
+        const std::optional<ControlRef> control = ControlFromName(argument);
+        if (!control) {
+            return problem("click needs a control such as page2.1005 or frame.1, not \"" + std::string(argument) + "\"");
+        }
+        action.kind = ActionKind::Click;
+        action.control = *control;
+    } else if (SameWord(word, "select")) {
+        const auto [name, item] = SplitWord(argument);
+        const std::optional<ControlRef> control = ControlFromName(name);
+        const std::optional<int> index = ParseNumber(item);
+        if (!IsPageControl(control) || !index) {
+            return problem("select needs a control of a page and an item number, not \"" + std::string(argument) +
+                           "\"");
+        }
+        action.kind = ActionKind::Select;
+        action.control = *control;
+        action.item = *index;
+    } else if (SameWord(word, "type")) {
+        const auto [name, text] = SplitWord(argument);
+        const std::optional<ControlRef> control = ControlFromName(name);
+        if (!IsPageControl(control)) {
+            return problem("type needs a control of a page, not \"" + std::string(name) + "\"");
+        }
+        action.kind = ActionKind::Type;
+        action.control = *control;
+        action.text = std::string(text);
     } else {
         return problem("unknown action \"" + std::string(line) + "\"");
     }
@@ -145,6 +180,26 @@ std::string CommandName(int command) {
         if (value == command) return std::string(name);
     }
     return std::to_string(command);
+}
+
+std::string ControlName(ControlRef control) {
+    std::string name = control.window == kFrameWindow ? "frame" : "page" + std::to_string(control.window);
+    if (control.id != kWholeWindow) name += "." + std::to_string(control.id);
+    return name;
+}
+
+std::optional<ControlRef> ControlFromName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    const std::string_view window = name.substr(0, dot);
+    const std::optional<int> id = ParseNumber(name.substr(dot + 1));
+    if (!id || *id == kWholeWindow) return std::nullopt;
+    if (SameWord(window, "frame")) return ControlRef{kFrameWindow, *id};
+    constexpr std::string_view kPage = "page";
+    if (window.size() <= kPage.size() || !SameWord(window.substr(0, kPage.size()), kPage)) return std::nullopt;
+    const std::optional<int> page = ParseNumber(window.substr(kPage.size()));
+    if (!page) return std::nullopt;
+    return ControlRef{*page, *id};
 }
 
 }  // namespace ui::script

@@ -7,6 +7,9 @@
 //                           wait before an answer happens while its box shows
 //   press next              presses a frame button: next, back, exit or a number
 //   system-command 16       chooses a system menu entry by command
+//   click page3.1011        clicks a control (frame.N: a frame button)
+//   select page0.1023 2     chooses item 2 of a page's list
+//   type page2.1007 C:\Apps  sets the text of a page's edit field, as typed
 // Words are matched without regard to case. A line that cannot be understood
 // is kept as a problem with its line number and otherwise ignored.
 #pragma once
@@ -17,11 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/user_interface.h"
+#include "app/message_boxes.h"
+#include "ui/view.h"
 
 namespace ui::script {
 
-enum class ActionKind { Answer, WaitFor, Press, SystemCommand };
+enum class ActionKind { Answer, WaitFor, Press, SystemCommand, Click, Select, Type };
 
 struct Action {
     ActionKind kind = ActionKind::Answer;
@@ -29,6 +33,9 @@ struct Action {
     app::MessageResult answer = app::MessageResult::Ok;  // Answer
     std::string path;                                    // WaitFor: host path, UTF-8
     int command = 0;                                     // Press, SystemCommand
+    ControlRef control{};                                // Click, Select, Type
+    int item = 0;                                        // Select
+    std::string text{};                                  // Type: UTF-8
 
     bool operator==(const Action&) const = default;
 };
@@ -62,5 +69,13 @@ inline constexpr int kCommandExit = 2;
 inline constexpr int kCommandBack = 3;
 // "next", "exit", "back", or the number for any other command.
 std::string CommandName(int command);
+
+// Controls as script and transcript name them: "frame" (the frame window),
+// "frame.1" (control 1 of the frame), "page2" (page 2 itself), "page2.1005"
+// (control 1005 of page 2).
+std::string ControlName(ControlRef control);
+// The reverse, for controls only (not whole windows); nullopt for anything
+// else.
+std::optional<ControlRef> ControlFromName(std::string_view name);
 
 }  // namespace ui::script

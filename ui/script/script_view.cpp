@@ -1,13 +1,14 @@
 #include "ui/script/script_view.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <thread>
 #include <utility>
 
-#include "app/install_state.h"
 #include "platform/text.h"
+#include "ui/message_box_buttons.h"
 
 namespace ui {
 
@@ -69,11 +70,7 @@ std::string MessageBoxLine(const app::MessageBoxRequest& request) {
     return line;
 }
 
-std::string ControlName(ControlRef control) {
-    std::string name = control.window == kFrameWindow ? "frame" : "page" + std::to_string(control.window);
-    if (control.id != kWholeWindow) name += "." + std::to_string(control.id);
-    return name;
-}
+using script::ControlName;
 
 std::string RectText(const Rect& rect) {
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
@@ -90,6 +87,8 @@ bool IsButtonOf(const app::MessageBoxRequest& request, MessageResult answer) {
     }
     return false;
 }
+
+std::string ItemNumber(int index) { return index < 0 ? std::string("none") : std::to_string(index); }
 
 }  // namespace
 
@@ -185,19 +184,14 @@ MessageResult ScriptView::ShowMessageBox(const app::MessageBoxRequest& request) 
     return TakeAnswer(request);
 }
 
-void ScriptView::RunWizard(app::InstallState& state) {
-    WriteLine("wizard");
-    for (const auto& [name, value] : app::DescribeInstallState(state)) WriteLine(name + ": " + value);
-}
-
 void ScriptView::SetCaption(const std::wstring& text) { WriteText("caption: ", text); }
 
 void ScriptView::SetLargeIcon(int iconResource) { WriteLine("icon: " + std::to_string(iconResource)); }
 
-bool ScriptView::CreatePage(int page, int layoutId) {
-    pages_[page] = layoutId;
+bool ScriptView::CreatePage(int page, int dialogId) {
+    pages_[page] = dialogId;
     controls_[{page, kWholeWindow}].enabled = true;
-    WriteLine("page-created: " + std::to_string(page) + " layout=" + std::to_string(layoutId));
+    WriteLine("page-created: " + std::to_string(page) + " layout=" + std::to_string(dialogId));
     return true;
 }
 
@@ -224,6 +218,8 @@ void ScriptView::SetControlText(ControlRef control, const std::wstring& text) {
     WriteText("text " + ControlName(control) + ": ", text);
 }
 
+std::wstring ScriptView::ControlText(ControlRef control) const { return StateOf(control).text.value_or(L""); }
+
 void ScriptView::EnableControl(ControlRef control, bool enabled) {
     ControlState& state = controls_[control];
     if (state.enabled == enabled) return;
@@ -239,6 +235,60 @@ bool ScriptView::IsControlEnabled(ControlRef control) const {
 void ScriptView::SetDefaultButton(int buttonId) {
     WriteLine("default-button: " + script::CommandName(buttonId));
 }
+
+const ScriptView::ControlState& ScriptView::StateOf(ControlRef control) const {
+    static const ControlState kNeverNamed;
+    const auto found = controls_.find(control);
+    return found == controls_.end() ? kNeverNamed : found->second;
+}
+
+void ScriptView::SetChecked(ControlRef control, bool checked) {
+    ControlState& state = controls_[control];
+    if (state.checked == checked) return;
+    state.checked = checked;
+    WriteLine(std::string(checked ? "check " : "uncheck ") + ControlName(control));
+}
+
+bool ScriptView::IsChecked(ControlRef control) const { return StateOf(control).checked; }
+
+void ScriptView::SetListItems(ControlRef control, const std::vector<ListItem>& items) {
+    std::vector<ListItem> list = items;
+    for (ListItem& item : list) item.image = std::max(item.image, -1);
+    ControlState& state = controls_[control];
+    if (state.items != list) {
+        state.items = std::move(list);
+        const std::string name = ControlName(control);
+        WriteLine("items " + name + ": " + std::to_string(state.items.size()));
+        for (std::size_t i = 0; i < state.items.size(); ++i) {
+            WriteText("item " + name + " " + std::to_string(i) + " image=" + ItemNumber(state.items[i].image) + ": ",
+                      state.items[i].text);
+        }
+    }
+    SelectItem(control, -1);
+}
+
+void ScriptView::SelectItem(ControlRef control, int index) {
+    ControlState& state = controls_[control];
+    const bool named = index >= 0 && static_cast<std::size_t>(index) < state.items.size();
+    const int selected = named ? index : -1;
+    if (state.selected == selected) return;
+    state.selected = selected;
+    WriteLine("selection " + ControlName(control) + ": " + ItemNumber(selected));
+}
+
+int ScriptView::SelectedItem(ControlRef control) const { return StateOf(control).selected; }
+
+void ScriptView::SetProgress(ControlRef control, int position) {
+    ControlState& state = controls_[control];
+    const int clamped = std::clamp(position, 0, 100);
+    if (state.progress == clamped) return;
+    state.progress = clamped;
+    WriteLine("progress " + ControlName(control) + ": " + std::to_string(clamped));
+}
+
+int ScriptView::Progress(ControlRef control) const { return StateOf(control).progress; }
+
+void ScriptView::SetButtonKind(ControlRef control, ButtonKind kind) { controls_[control].kind = kind; }
 
 void ScriptView::AppendSystemMenuSeparator() { WriteLine("system-menu separator"); }
 
@@ -266,6 +316,9 @@ bool ScriptView::PerformFrameAction(FrameEvents& events) {
             WriteLine("system-command: " + std::to_string(action.command));
             events.OnSystemCommand(action.command);
             break;
+        case script::ActionKind::Click: Click(action, events); break;
+        case script::ActionKind::Select: Select(action, events); break;
+        case script::ActionKind::Type: Type(action, events); break;
         case script::ActionKind::Answer:
             ReportProblem({action.line, "answer without a message box"});
             break;
@@ -273,6 +326,66 @@ bool ScriptView::PerformFrameAction(FrameEvents& events) {
             break;  // performed above
     }
     return true;
+}
+
+// A control of a page that does not exist, or that is disabled (itself or
+// its page), does not take the user's action.
+bool ScriptView::CanUse(const script::Action& action) {
+    const ControlRef control = action.control;
+    if (control.window != kFrameWindow && !pages_.contains(control.window)) {
+        ReportProblem({action.line, "there is no page " + std::to_string(control.window)});
+        return false;
+    }
+    if (!IsControlEnabled(control) || !IsControlEnabled({control.window, kWholeWindow})) {
+        ReportProblem({action.line, ControlName(control) + " is disabled"});
+        return false;
+    }
+    return true;
+}
+
+// A frame control is one of the frame's buttons: its click is the button's
+// command, as in the windowed view.
+void ScriptView::Click(const script::Action& action, FrameEvents& events) {
+    if (!CanUse(action)) return;
+    const ControlRef control = action.control;
+    WriteLine("click: " + ControlName(control));
+    if (control.window == kFrameWindow) {
+        events.OnCommand(control.id);
+        return;
+    }
+    switch (StateOf(control).kind) {
+        case ButtonKind::Push: break;
+        case ButtonKind::CheckBox: SetChecked(control, !IsChecked(control)); break;
+        case ButtonKind::Option:
+            SetChecked(control, true);
+            for (auto& [other, state] : controls_) {
+                if (other.window == control.window && other != control && state.kind == ButtonKind::Option) {
+                    SetChecked(other, false);
+                }
+            }
+            break;
+    }
+    events.OnControlEvent(control, ControlEvent::Clicked);
+}
+
+void ScriptView::Select(const script::Action& action, FrameEvents& events) {
+    if (!CanUse(action)) return;
+    const ControlRef control = action.control;
+    if (static_cast<std::size_t>(action.item) >= StateOf(control).items.size()) {
+        ReportProblem({action.line, ControlName(control) + " has no item " + std::to_string(action.item)});
+        return;
+    }
+    WriteLine("select: " + ControlName(control) + " " + std::to_string(action.item));
+    SelectItem(control, action.item);
+    events.OnControlEvent(control, ControlEvent::SelectionChanged);
+}
+
+void ScriptView::Type(const script::Action& action, FrameEvents& events) {
+    if (!CanUse(action)) return;
+    const ControlRef control = action.control;
+    WriteLine("type: " + ControlName(control) + (action.text.empty() ? "" : " " + action.text));
+    SetControlText(control, platform::Utf8ToWide(action.text));
+    events.OnControlEvent(control, ControlEvent::TextChanged);
 }
 
 // The frame runs until the logic ends it. When the script has no more

@@ -1,7 +1,7 @@
 // The script view: performs the user's actions from a script (script.h) and
 // writes a transcript of everything shown, one flushed line at a time, so a
-// test can read it while the installer runs. The formats are described in
-// docs/views.md.
+// test can read it while the installer runs. Both formats are described in
+// README.md, section "Views: the windows and the script".
 #pragma once
 
 #include <chrono>
@@ -13,9 +13,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "ui/script/script.h"
-#include "ui/view.h"
+#include "ui/screen.h"
 
 namespace ui {
 
@@ -25,7 +26,14 @@ struct ScriptViewOptions {
     std::chrono::milliseconds pollInterval{std::chrono::milliseconds(20)};
 };
 
-class ScriptView : public View {
+// What a scripted click does to a control's check state.
+enum class ButtonKind {
+    Push,      // nothing
+    CheckBox,  // toggles it
+    Option,    // sets it and clears the other option buttons of its window
+};
+
+class ScriptView : public Screen {
 public:
     // transcript: the file to write (created anew); nullopt writes to
     // standard output. A transcript file that cannot be created is reported
@@ -35,18 +43,27 @@ public:
     ~ScriptView() override;
 
     app::MessageResult ShowMessageBox(const app::MessageBoxRequest& request) override;
-    void RunWizard(app::InstallState& state) override;
 
+    // Every control is there once the logic names it; one it never set reads
+    // back empty, enabled, unchecked, with no item selected and progress 0.
     void SetCaption(const std::wstring& text) override;
     void SetLargeIcon(int iconResource) override;
-    bool CreatePage(int page, int layoutId) override;
+    bool CreatePage(int page, int dialogId) override;
     void ShowPage(int page, bool visible) override;
     std::optional<Rect> ControlRect(ControlRef control) const override;
     void MoveControl(ControlRef control, const Rect& rect) override;
     void SetControlText(ControlRef control, const std::wstring& text) override;
+    std::wstring ControlText(ControlRef control) const override;
     void EnableControl(ControlRef control, bool enabled) override;
     bool IsControlEnabled(ControlRef control) const override;
     void SetDefaultButton(int buttonId) override;
+    void SetChecked(ControlRef control, bool checked) override;
+    bool IsChecked(ControlRef control) const override;
+    void SetListItems(ControlRef control, const std::vector<ListItem>& items) override;
+    void SelectItem(ControlRef control, int index) override;
+    int SelectedItem(ControlRef control) const override;
+    void SetProgress(ControlRef control, int position) override;
+    int Progress(ControlRef control) const override;
     bool HasSystemMenu() const override { return true; }
     void AppendSystemMenuSeparator() override;
     void SetSystemMenuEntry(int command, const std::wstring& text) override;
@@ -54,12 +71,25 @@ public:
     void EnableSystemMenuEntry(int command, bool enabled) override;
     int RunFrame(FrameEvents& events) override;
     void EndFrame(int result) override;
+    // Nothing waits: the script's actions are performed only while the frame
+    // runs, between the logic's calls, never from inside long work.
+    void PumpMessages() override {}
+
+    // What a click on the control does. Pages are not built from their
+    // dialogs yet, so the kinds of their check boxes and option buttons are
+    // told here; every other control is clicked as a push button.
+    void SetButtonKind(ControlRef control, ButtonKind kind);
 
 private:
     struct ControlState {
         std::optional<std::wstring> text;
         bool enabled = true;
         std::optional<Rect> rect;
+        ButtonKind kind = ButtonKind::Push;
+        bool checked = false;
+        std::vector<ListItem> items;
+        int selected = -1;
+        int progress = 0;
     };
 
     void WriteLine(const std::string& line);
@@ -72,13 +102,21 @@ private:
     app::MessageResult TakeAnswer(const app::MessageBoxRequest& request);
     // One frame action from the script; false when the script has ended.
     bool PerformFrameAction(FrameEvents& events);
+    // The user's actions on controls; each reports what it did.
+    void Click(const script::Action& action, FrameEvents& events);
+    void Select(const script::Action& action, FrameEvents& events);
+    void Type(const script::Action& action, FrameEvents& events);
+    // Whether the user can reach the control; a script-error line when not.
+    bool CanUse(const script::Action& action);
+    // The state of a control read back; a default one for a control never named.
+    const ControlState& StateOf(ControlRef control) const;
 
     std::deque<script::Action> actions_;
     ScriptViewOptions options_;
     std::unique_ptr<std::ostream> file_;
     std::ostream* out_ = nullptr;
     std::map<ControlRef, ControlState> controls_;
-    std::map<int, int> pages_;  // page index -> layout id
+    std::map<int, int> pages_;  // page index -> dialog resource id
     std::optional<int> frameResult_;
 };
 

@@ -1,14 +1,12 @@
-// What the application core needs from the screen. The views (ui/) implement
-// it: real Qt windows, or the script view that answers from a script and
-// writes a transcript.
+// Message boxes: what the application core needs of the screen. The views
+// (ui/) realise it: real Qt windows, or the script view that answers from a
+// script and writes a transcript.
 #pragma once
 
 #include <optional>
 #include <string>
 
 namespace app {
-
-struct InstallState;
 
 enum class MessageIcon { None, Error, Warning, Information, Question };
 enum class MessageButtons { Ok, OkCancel, RetryCancel, YesNo, YesNoCancel, AbortRetryIgnore };
@@ -36,16 +34,12 @@ struct MessageBoxRequest {
     bool setForeground = false;
 };
 
-class UserInterface {
+class MessageBoxes {
 public:
-    virtual ~UserInterface() = default;
+    virtual ~MessageBoxes() = default;
 
     // Shows a message box and waits for the user's answer.
     virtual MessageResult ShowMessageBox(const MessageBoxRequest& request) = 0;
-
-    // Runs the wizard modally over the installation state; returns when the
-    // wizard is closed.
-    virtual void RunWizard(InstallState& state) = 0;
 };
 
 }  // namespace app
