@@ -23,6 +23,7 @@
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tests/engine/recording_page.h"
+#include "tests/support/bytes.h"
 #include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/pkgtool/lib/package_writer.h"
@@ -36,11 +37,7 @@ constexpr const wchar_t* kData = L"C:\\ProgramData\\Quillon\\Carpentix 7";
 constexpr const wchar_t* kWork = L"C:\\Temp\\Work";
 constexpr const wchar_t* kExamples = L"C:\\Users\\Public\\Desktop\\Carpentix Examples";
 
-std::vector<std::byte> BytesOf(std::string_view text) {
-    std::vector<std::byte> bytes;
-    for (const char c : text) bytes.push_back(static_cast<std::byte>(c));
-    return bytes;
-}
+using testing_support::BytesOf;
 
 std::wstring Join(const std::wstring& folder, const std::wstring& name) { return folder + L"\\" + name; }
 

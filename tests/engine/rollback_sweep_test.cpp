@@ -24,6 +24,7 @@
 #include "platform/faults.h"
 #include "platform/file.h"
 #include "tests/engine/recording_page.h"
+#include "tests/support/bytes.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
 #include "tools/pkgtool/lib/package_writer.h"
@@ -35,11 +36,7 @@ using package::notification;
 constexpr const wchar_t* kInstall = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
 constexpr const wchar_t* kWork = L"C:\\Temp\\Work";
 
-std::vector<std::byte> BytesOf(std::string_view text) {
-    std::vector<std::byte> bytes;
-    for (const char c : text) bytes.push_back(static_cast<std::byte>(c));
-    return bytes;
-}
+using testing_support::BytesOf;
 
 std::vector<pkgwriter::EntryData> Entries() {
     return {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "package/package_reader.h"
+#include "tests/support/bytes.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/pkgtool/lib/package_writer.h"
 
@@ -23,11 +24,7 @@ using Bytes = std::vector<std::byte>;
 inline constexpr const wchar_t* kInstall = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
 inline constexpr const wchar_t* kTemporary = L"C:\\Temp\\Work";
 
-inline Bytes BytesOf(std::string_view text) {
-    Bytes bytes;
-    for (const char c : text) bytes.push_back(static_cast<std::byte>(c));
-    return bytes;
-}
+using testing_support::BytesOf;
 
 inline std::string TextOf(const Bytes& bytes) {
     std::string text;

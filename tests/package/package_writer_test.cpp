@@ -9,16 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/bytes.h"
 #include "tools/pkgtool/lib/package_header.h"
 #include "tools/pkgtool/lib/package_writer.h"
 
 namespace {
 
-std::vector<std::byte> Bytes(std::string_view text) {
-    std::vector<std::byte> bytes;
-    for (const char c : text) bytes.push_back(static_cast<std::byte>(c));
-    return bytes;
-}
+using testing_support::BytesOf;
 
 // Little-endian fields and UTF-16LE text, to spell expected layouts out.
 class Expected {
@@ -53,16 +50,16 @@ TEST(PackageWriterTest, Crc32KnownValuesAndChaining) {
         {"123456789", 0xCBF43926u},
         {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
     };
-    for (const Case& c : cases) EXPECT_EQ(pkgwriter::Crc32(Bytes(c.text)), c.crc) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(pkgwriter::Crc32(BytesOf(c.text)), c.crc) << c.text;
 
-    const auto head = Bytes("12345");
-    const auto tail = Bytes("6789");
+    const auto head = BytesOf("12345");
+    const auto tail = BytesOf("6789");
     EXPECT_EQ(pkgwriter::Crc32(tail, pkgwriter::Crc32(head)), 0xCBF43926u);
 }
 
 TEST(PackageWriterTest, StreamLayoutByteForByte) {
     std::vector<pkgwriter::EntryData> entries(2);
-    entries[0] = {L"x\\f.bin", L"<InstallPath>", 2, Bytes("abc")};
+    entries[0] = {L"x\\f.bin", L"<InstallPath>", 2, BytesOf("abc")};
     // A character outside the BMP counts as two UTF-16 units.
     entries[1] = {L"\U0001F600", L"", 7, {}};
 
@@ -81,7 +78,7 @@ TEST(PackageWriterTest, StreamLayoutByteForByte) {
 }
 
 TEST(PackageWriterTest, HeaderReadsBackAndMalformedHeadersAreRejected) {
-    const std::vector<pkgwriter::EntryData> entries{{L"a\\b.txt", L"<CommonData>\\Q", 3, Bytes("hello")}};
+    const std::vector<pkgwriter::EntryData> entries{{L"a\\b.txt", L"<CommonData>\\Q", 3, BytesOf("hello")}};
     const std::vector<std::byte> header = pkgwriter::BuildHeader(entries);
     const auto parsed = pkgwriter::ParseHeader(header);
     ASSERT_TRUE(parsed);
@@ -91,7 +88,7 @@ TEST(PackageWriterTest, HeaderReadsBackAndMalformedHeadersAreRejected) {
     EXPECT_EQ(parsed->entries[0].destination, L"<CommonData>\\Q");
     EXPECT_EQ(parsed->entries[0].kind, 3u);
     EXPECT_EQ(parsed->entries[0].size, 5u);
-    EXPECT_EQ(parsed->entries[0].crc32, pkgwriter::Crc32(Bytes("hello")));
+    EXPECT_EQ(parsed->entries[0].crc32, pkgwriter::Crc32(BytesOf("hello")));
 
     auto withDataOffset = [](std::vector<std::byte> bytes, std::uint64_t value) {
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::byte>((value >> (8 * i)) & 0xFF);

@@ -6,20 +6,17 @@
 
 #include "platform/res_file.h"
 #include "platform/text.h"
+#include "tests/support/bytes.h"
 #include "tests/support/windres_sample.h"
 #include "tools/resstamp/lib/res_writer.h"
 
 namespace {
 
+using testing_support::BytesOf;
+
 using platform::ResourceName;
 
 using testing_support::BytesFromHex;
-
-std::vector<std::byte> Bytes(std::string_view text) {
-    std::vector<std::byte> bytes;
-    for (char c : text) bytes.push_back(static_cast<std::byte>(c));
-    return bytes;
-}
 
 const std::vector<std::byte> kWindresRes = testing_support::WindresSampleRes();
 
@@ -47,9 +44,9 @@ TEST(ResFile, ReadsWhatWindresWrites) {
 TEST(ResFile, WriterOutputRoundTrips) {
     // Odd data sizes and text names of both parities exercise every padding.
     const std::vector<resbuilder::ResEntry> entries = {
-        {platform::RT_RCDATA, 1, 0x0409, Bytes("abc")},
-        {ResourceName(std::wstring_view(L"T")), ResourceName(std::wstring_view(L"NAME")), 0, Bytes("")},
-        {260, ResourceName(std::wstring_view(L"PACKAGE2")), 0x040c, Bytes("12345")},
+        {platform::RT_RCDATA, 1, 0x0409, BytesOf("abc")},
+        {ResourceName(std::wstring_view(L"T")), ResourceName(std::wstring_view(L"NAME")), 0, BytesOf("")},
+        {260, ResourceName(std::wstring_view(L"PACKAGE2")), 0x040c, BytesOf("12345")},
     };
     const auto res = resbuilder::WriteRes(entries);
     EXPECT_EQ(res.size() % 4, 0u);
@@ -94,8 +91,8 @@ class ResFileCorruption : public ::testing::TestWithParam<Corruption> {};
 
 TEST_P(ResFileCorruption, KeepsTheEntriesBefore) {
     const std::vector<resbuilder::ResEntry> entries = {
-        {platform::RT_RCDATA, 1, 0, Bytes("first")},
-        {ResourceName(std::wstring_view(L"AB")), ResourceName(std::wstring_view(L"CD")), 0, Bytes("second")},
+        {platform::RT_RCDATA, 1, 0, BytesOf("first")},
+        {ResourceName(std::wstring_view(L"AB")), ResourceName(std::wstring_view(L"CD")), 0, BytesOf("second")},
     };
     auto res = resbuilder::WriteRes(entries);
     // The second entry starts after the 32-byte leading entry and the first.
@@ -129,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResFile, EmptyAndForeignInput) {
     EXPECT_TRUE(platform::ParseResFile({}).entries.empty());
-    EXPECT_FALSE(platform::LooksLikeResFile(Bytes("MZ\x90")));
-    const auto program = platform::ParseResFile(Bytes("#!/bin/sh\nexit 0\n"));
+    EXPECT_FALSE(platform::LooksLikeResFile(BytesOf("MZ\x90")));
+    const auto program = platform::ParseResFile(BytesOf("#!/bin/sh\nexit 0\n"));
     EXPECT_FALSE(program.complete);
     EXPECT_TRUE(program.entries.empty());
 }

@@ -8,21 +8,18 @@
 #include "platform/faults.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "tests/support/bytes.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/resstamp/lib/res_writer.h"
 #include "tools/resstamp/lib/version_builder.h"
 
 namespace {
 
+using testing_support::BytesOf;
+
 using platform::HMODULE;
 using platform::HRSRC;
 using platform::ResourceName;
-
-std::vector<std::byte> Bytes(std::string_view text) {
-    std::vector<std::byte> bytes;
-    for (char c : text) bytes.push_back(static_cast<std::byte>(c));
-    return bytes;
-}
 
 std::string Text(std::span<const std::byte> bytes) {
     std::string text;
@@ -60,8 +57,8 @@ protected:
 };
 
 TEST_F(ResourcesTest, FindsAndHandsOutResourcesOfAFile) {
-    Stamp(program_, {{platform::RT_RCDATA, 7, 0x0409, Bytes("seven")},
-                     {260, 134, 0, Bytes("package bytes")}});
+    Stamp(program_, {{platform::RT_RCDATA, 7, 0x0409, BytesOf("seven")},
+                     {260, 134, 0, BytesOf("package bytes")}});
     Loaded module(program_);
     ASSERT_NE(module.get(), nullptr);
 
@@ -81,7 +78,7 @@ TEST_F(ResourcesTest, FindsAndHandsOutResourcesOfAFile) {
 }
 
 TEST_F(ResourcesTest, FindingFailsWithTheSystemsErrors) {
-    Stamp(program_, {{platform::RT_RCDATA, 7, 0x0409, Bytes("seven")}});
+    Stamp(program_, {{platform::RT_RCDATA, 7, 0x0409, BytesOf("seven")}});
     Loaded module(program_);
     ASSERT_NE(module.get(), nullptr);
     struct Case {
@@ -116,8 +113,8 @@ TEST_F(ResourcesTest, FilesWithoutResourcesAndMissingFiles) {
 }
 
 TEST_F(ResourcesTest, FreedModulesAndForeignResourcesAreRefused) {
-    Stamp(program_, {{platform::RT_RCDATA, 1, 0, Bytes("one")}});
-    Stamp(L"C:\\Programs\\Other.exe", {{platform::RT_RCDATA, 1, 0, Bytes("other")}});
+    Stamp(program_, {{platform::RT_RCDATA, 1, 0, BytesOf("one")}});
+    Stamp(L"C:\\Programs\\Other.exe", {{platform::RT_RCDATA, 1, 0, BytesOf("other")}});
     Loaded other(L"C:\\Programs\\Other.exe");
     const HRSRC foreign = platform::FindResourceExW(other.get(), platform::RT_RCDATA, 1, 0);
     ASSERT_NE(foreign, nullptr);
@@ -135,8 +132,8 @@ TEST_F(ResourcesTest, FreedModulesAndForeignResourcesAreRefused) {
 }
 
 TEST_F(ResourcesTest, TextNamesCompareWithoutCaseAndNumberTextsNameNumbers) {
-    Stamp(program_, {{ResourceName(std::wstring_view(L"BANNER")), ResourceName(std::wstring_view(L"LOGO")), 0, Bytes("a")},
-                     {platform::RT_RCDATA, 12, 0, Bytes("b")}});
+    Stamp(program_, {{ResourceName(std::wstring_view(L"BANNER")), ResourceName(std::wstring_view(L"LOGO")), 0, BytesOf("a")},
+                     {platform::RT_RCDATA, 12, 0, BytesOf("b")}});
     Loaded module(program_);
     const ResourceName type(std::wstring_view(L"Banner"));
     EXPECT_NE(platform::FindResourceExW(module.get(), type, ResourceName(std::wstring_view(L"logo")), 0), nullptr);
@@ -161,7 +158,7 @@ TEST_P(ResourceLanguage, NeutralTakesNeutralThenUserThenEnglishThenFirst) {
     SetUserLanguage("0x0407");
     std::vector<resbuilder::ResEntry> entries;
     for (auto language : GetParam().present) {
-        entries.push_back({platform::RT_DIALOG, 102, language, Bytes(std::to_string(language))});
+        entries.push_back({platform::RT_DIALOG, 102, language, BytesOf(std::to_string(language))});
     }
     Stamp(program_, entries);
     Loaded module(program_);
@@ -246,7 +243,7 @@ TEST_F(ResourcesTest, VersionInformationOfAFile) {
     described.stringTables = {{L"040004b0", {{L"ProductName", L"Carpentix"}}}};
     described.translations = {{0x0400, 1200}};
     const auto version = resbuilder::BuildVersionResource(described);
-    Stamp(program_, {{platform::RT_RCDATA, 1, 0, Bytes("x")}, {platform::RT_VERSION, 1, 0x0409, version}});
+    Stamp(program_, {{platform::RT_RCDATA, 1, 0, BytesOf("x")}, {platform::RT_VERSION, 1, 0x0409, version}});
 
     platform::DWORD handle = 99;
     const platform::DWORD size = platform::GetFileVersionInfoSizeW(program_.c_str(), &handle);
@@ -266,7 +263,7 @@ TEST_F(ResourcesTest, VersionInformationOfAFile) {
 }
 
 TEST_F(ResourcesTest, VersionInformationMissing) {
-    Stamp(program_, {{platform::RT_RCDATA, 1, 0, Bytes("x")}});
+    Stamp(program_, {{platform::RT_RCDATA, 1, 0, BytesOf("x")}});
     writeFile(L"C:\\Programs\\Plain.exe", "plain");
     struct Case {
         std::wstring path;
@@ -284,7 +281,7 @@ TEST_F(ResourcesTest, VersionInformationMissing) {
 }
 
 TEST_F(ResourcesTest, InjectedFaultFailsTheChosenFind) {
-    Stamp(program_, {{platform::RT_RCDATA, 1, 0, Bytes("x")}});
+    Stamp(program_, {{platform::RT_RCDATA, 1, 0, BytesOf("x")}});
     Loaded module(program_);
     platform::faults::Add({platform::faults::Operation::ResourceFind, 2, platform::ERROR_NOT_ENOUGH_MEMORY, {}});
     EXPECT_NE(platform::FindResourceExW(module.get(), platform::RT_RCDATA, 1, 0), nullptr);
@@ -299,12 +296,12 @@ TEST_F(ResourcesTest, InjectedFaultFailsTheChosenFind) {
 }
 
 TEST_F(ResourcesTest, RestampingLeavesALoadedModuleIntact) {
-    Stamp(program_, {{platform::RT_RCDATA, 1, 0, Bytes("old")}});
+    Stamp(program_, {{platform::RT_RCDATA, 1, 0, BytesOf("old")}});
     Loaded before(program_);
     const HRSRC old = platform::FindResourceExW(before.get(), platform::RT_RCDATA, 1, 0);
     ASSERT_NE(old, nullptr);
 
-    ASSERT_TRUE(attachResources(program_, resbuilder::WriteRes({{platform::RT_RCDATA, 1, 0, Bytes("new and longer")}})));
+    ASSERT_TRUE(attachResources(program_, resbuilder::WriteRes({{platform::RT_RCDATA, 1, 0, BytesOf("new and longer")}})));
     EXPECT_EQ(Text(platform::ResourceBytes(before.get(), old)), "old");
     Loaded after(program_);
     EXPECT_EQ(Text(platform::ResourceBytes(after.get(), platform::FindResourceExW(after.get(), platform::RT_RCDATA, 1, 0))),
