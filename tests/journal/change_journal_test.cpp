@@ -238,6 +238,22 @@ TEST_F(JournalTest, CommitAfterRollbackFindsNothingToClose) {
     EXPECT_TRUE(journal.entries().empty());
 }
 
+// The runtime setup's entry and the associations' hold texts, not paths of
+// this run: whatever file such a text happens to name stays.
+TEST_F(JournalTest, RollbackLeavesWhatTheTextsOfMarkerEntriesName) {
+    const std::wstring document = L"C:\\Users\\Public\\Documents\\notes.txt";
+    Place(document, "the user's notes");
+    journal.RecordRuntimeSetup();
+    journal.Commit(true, document);
+    journal.RecordAssociations();
+    journal.Commit(true, document);
+
+    journal.Rollback();
+
+    EXPECT_EQ(readFile(document), "the user's notes");
+    EXPECT_TRUE(journal.entries().empty());
+}
+
 // --- Shortcuts ---
 
 TEST_F(JournalTest, ShortcutBacksUpOnlyTheFirstEarlierShortcutOfItsKind) {
