@@ -17,6 +17,7 @@
 #include "platform/security.h"
 #include "platform/shell.h"
 #include "platform/text.h"
+#include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -58,16 +59,7 @@ protected:
 
     void MakeFolder(const std::wstring& path) const { std::filesystem::create_directories(host(path)); }
 
-    static std::wstring Dacl(const std::wstring& path) {
-        platform::DWORD needed = 0;
-        platform::GetFileSecurityW(path.c_str(), platform::DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
-        std::vector<platform::BYTE> descriptor(needed);
-        if (needed == 0 || !platform::GetFileSecurityW(path.c_str(), platform::DACL_SECURITY_INFORMATION,
-                                                       descriptor.data(), needed, &needed)) {
-            return L"(cannot read)";
-        }
-        return platform::DaclToSddl(descriptor.data());
-    }
+    static std::wstring Dacl(const std::wstring& path) { return platform::Utf8ToWide(testing_support::DaclText(path)); }
 
     static bool HasUsersGrant(const std::wstring& path) { return Dacl(path).find(kUsersGrant) != std::wstring::npos; }
 

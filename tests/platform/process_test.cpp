@@ -13,7 +13,7 @@
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "tests/support/child/launch.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/platform/process_fixture.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -64,23 +64,7 @@ TEST(SplitCommandLine, EmptyLineNamesTheRunningProgram) {
     EXPECT_TRUE(parts[0].ends_with(L"platform_tests")) << platform::WideToUtf8(parts[0]);
 }
 
-class ProcessTest : public testing_support::MachineTest {
-protected:
-    bool Start(const std::wstring& line, const wchar_t* folder = nullptr, const wchar_t* application = nullptr) {
-        platform::STARTUPINFOW startup;
-        platform::PROCESS_INFORMATION info;
-        if (!platform::CreateProcessW(application, line.c_str(), 0, folder, &startup, &info)) return false;
-        process_.reset(info.hProcess);
-        thread_.reset(info.hThread);
-        pid_ = info.dwProcessId;
-        return true;
-    }
-    std::wstring Child() const { return L"\"" + testing_support::ChildProgram() + L"\""; }
-
-    UniqueHandle process_;
-    UniqueHandle thread_;
-    platform::DWORD pid_ = 0;
-};
+using testing_support::ProcessTest;
 
 struct ExitCase {
     const wchar_t* arguments;

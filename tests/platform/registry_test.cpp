@@ -9,14 +9,13 @@
 #include "platform/faults.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/platform/registry_fixture.h"
 
 namespace {
 
 using namespace platform;
-using testing_support::MachineTest;
-
-constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
+using testing_support::Code;
+using testing_support::RegistryTest;
 
 std::vector<BYTE> Bytes(std::initializer_list<int> values) {
     std::vector<BYTE> out;
@@ -30,58 +29,6 @@ std::vector<BYTE> Text(std::wstring_view text, bool terminate = true) {
     return out;
 }
 
-class RegistryTest : public MachineTest {
-protected:
-    void TearDown() override {
-        for (HKEY key : open_) RegCloseKey(key);
-        MachineTest::TearDown();
-    }
-
-    // Creates root\path and keeps the handle until the end of the test.
-    HKEY create(const std::wstring& path, HKEY root = HKEY_LOCAL_MACHINE, DWORD* disposition = nullptr) {
-        HKEY key = nullptr;
-        EXPECT_EQ(RegCreateKeyExW(root, path.c_str(), REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, &key, disposition),
-                  Code(ERROR_SUCCESS))
-            << WideToUtf8(path);
-        if (key != nullptr) open_.push_back(key);
-        return key;
-    }
-
-    LONG open(const std::wstring& path, HKEY* key, HKEY root = HKEY_LOCAL_MACHINE) {
-        const LONG error = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key);
-        if (error == 0) open_.push_back(*key);
-        return error;
-    }
-
-    bool exists(const std::wstring& path, HKEY root = HKEY_LOCAL_MACHINE) {
-        HKEY key = nullptr;
-        return open(path, &key, root) == 0;
-    }
-
-    static void set(HKEY key, const wchar_t* name, DWORD type, const std::vector<BYTE>& data) {
-        ASSERT_EQ(RegSetValueExW(key, name, type, data.data(), static_cast<DWORD>(data.size())), Code(ERROR_SUCCESS));
-    }
-
-    // Reads a value the way callers do: size first, then the bytes.
-    static LONG get(HKEY key, const wchar_t* name, DWORD& type, std::vector<BYTE>& data) {
-        DWORD size = 0;
-        if (const LONG error = RegQueryValueExW(key, name, &type, nullptr, &size)) return error;
-        data.assign(size, 0xCC);
-        const LONG error = RegQueryValueExW(key, name, &type, data.data(), &size);
-        data.resize(size);
-        return error;
-    }
-
-    static std::vector<std::wstring> subkeys(HKEY key) {
-        std::vector<std::wstring> names;
-        std::wstring name;
-        for (DWORD i = 0; RegEnumKeyExW(key, i, name) == 0; ++i) names.push_back(name);
-        return names;
-    }
-
-private:
-    std::vector<HKEY> open_;
-};
 
 TEST_F(RegistryTest, CreateMakesEveryMissingLevelAndTellsCreatedFromOpened) {
     DWORD disposition = 0;

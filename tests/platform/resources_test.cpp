@@ -9,6 +9,7 @@
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "tests/support/bytes.h"
+#include "tests/support/loaded_module.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/resstamp/lib/res_writer.h"
 #include "tools/resstamp/lib/version_builder.h"
@@ -27,21 +28,7 @@ std::string Text(std::span<const std::byte> bytes) {
     return text;
 }
 
-// A module loaded for its resources and freed on every path out.
-class Loaded {
-public:
-    explicit Loaded(const std::wstring& path)
-        : module_(platform::LoadLibraryExW(path.c_str(), nullptr, platform::LOAD_LIBRARY_AS_DATAFILE)) {}
-    Loaded(const Loaded&) = delete;
-    Loaded& operator=(const Loaded&) = delete;
-    ~Loaded() {
-        if (module_ != nullptr) platform::FreeLibrary(module_);
-    }
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
+using Loaded = testing_support::LoadedModule;
 
 class ResourcesTest : public testing_support::MachineTest {
 protected:

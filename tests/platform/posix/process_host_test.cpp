@@ -11,30 +11,12 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "tests/support/child/launch.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/platform/process_fixture.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-using platform::UniqueHandle;
-
-class ProcessTest : public testing_support::MachineTest {
-protected:
-    bool Start(const std::wstring& line) {
-        platform::STARTUPINFOW startup;
-        platform::PROCESS_INFORMATION info;
-        if (!platform::CreateProcessW(nullptr, line.c_str(), 0, nullptr, &startup, &info)) return false;
-        process_.reset(info.hProcess);
-        thread_.reset(info.hThread);
-        pid_ = info.dwProcessId;
-        return true;
-    }
-    std::wstring Child() const { return L"\"" + testing_support::ChildProgram() + L"\""; }
-
-    UniqueHandle process_;
-    UniqueHandle thread_;
-    platform::DWORD pid_ = 0;
-};
+using testing_support::ProcessTest;
 
 TEST_F(ProcessTest, ProgramStartedByTheHostGetsItsArgumentsQuoted) {
     const auto result = testing_support::RunProgram(CARPENTIX_TEST_CHILD, {"print-command-line", "C:\\host line.txt"});

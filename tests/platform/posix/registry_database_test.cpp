@@ -7,40 +7,13 @@
 #include <vector>
 
 #include "platform/registry.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/platform/registry_fixture.h"
 
 namespace {
 
 using namespace platform;
 
-class RegistryTest : public testing_support::MachineTest {
-protected:
-    void TearDown() override {
-        for (HKEY key : open_) RegCloseKey(key);
-        MachineTest::TearDown();
-    }
-
-    LONG open(const std::wstring& path, HKEY* key, HKEY root = HKEY_LOCAL_MACHINE) {
-        const LONG error = RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, key);
-        if (error == 0) open_.push_back(*key);
-        return error;
-    }
-
-    bool exists(const std::wstring& path, HKEY root = HKEY_LOCAL_MACHINE) {
-        HKEY key = nullptr;
-        return open(path, &key, root) == 0;
-    }
-
-    static std::vector<std::wstring> subkeys(HKEY key) {
-        std::vector<std::wstring> names;
-        std::wstring name;
-        for (DWORD i = 0; RegEnumKeyExW(key, i, name) == 0; ++i) names.push_back(name);
-        return names;
-    }
-
-private:
-    std::vector<HKEY> open_;
-};
+using testing_support::RegistryTest;
 
 TEST_F(RegistryTest, NewMachineHasTheSeedKeysInItsDatabase) {
     EXPECT_TRUE(exists(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
