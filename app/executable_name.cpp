@@ -5,6 +5,7 @@
 
 #include "platform/path.h"
 #include "platform/resources.h"
+#include "platform/text.h"
 
 namespace app {
 
@@ -21,6 +22,17 @@ std::wstring ExecutablePath() {
     }
 }
 
+std::wstring ProgramBaseName(std::wstring_view fileName) {
+    // Only ".exe" is a program's extension: a host program's name has none,
+    // and "InstallCarpentix7.10p" must not lose ".10p" as if it were one.
+    constexpr std::wstring_view kProgramExtension = L".exe";
+    if (fileName.size() > kProgramExtension.size() &&
+        platform::EqualsIgnoreCase(fileName.substr(fileName.size() - kProgramExtension.size()), kProgramExtension)) {
+        fileName.remove_suffix(kProgramExtension.size());
+    }
+    return std::wstring(fileName);
+}
+
 std::wstring ExecutableBaseName() {
     std::array<wchar_t, platform::MAX_PATH> path{};
     const platform::DWORD written =
@@ -28,9 +40,7 @@ std::wstring ExecutableBaseName() {
     if (written == 0) return {};
     // A path cut at the buffer size need not be terminated.
     path.back() = L'\0';
-    wchar_t* name = platform::PathFindFileNameW(path.data());
-    platform::PathRemoveExtensionW(name);
-    return std::wstring(name);
+    return ProgramBaseName(platform::PathFindFileNameW(path.data()));
 }
 
 }  // namespace app

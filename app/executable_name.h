@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -10,6 +11,12 @@ namespace app {
 // name it.
 std::wstring ExecutablePath();
 
+// The running executable's file name without its folder and without ".exe";
+// a name without ".exe" is kept whole.
 std::wstring ExecutableBaseName();
+
+// A program's file name without ".exe" (in any letter case); any other name
+// is kept whole, dots and all.
+std::wstring ProgramBaseName(std::wstring_view fileName);
 
 }  // namespace app

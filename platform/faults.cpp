@@ -104,14 +104,19 @@ void Clear() {
     Rules().clear();
 }
 
+// Every rule counts every call it matches, whether an earlier rule fails the
+// call or not, so that rules can be written in any order; the first rule
+// whose turn it is gives the error.
 std::optional<DWORD> FailureFor(Operation operation, std::wstring_view path) {
     std::lock_guard guard(Lock());
+    std::optional<DWORD> failure;
     for (auto& active : Rules()) {
         if (active.rule.operation != operation || !IsBelow(path, active.rule.pathPrefix)) continue;
         ++active.seen;
-        if (active.rule.nth == 0 || active.seen == active.rule.nth) return active.rule.error;
+        const bool due = active.rule.nth == 0 || active.seen == active.rule.nth;
+        if (due && !failure) failure = active.rule.error;
     }
-    return std::nullopt;
+    return failure;
 }
 
 bool ShouldFail(Operation operation, std::wstring_view path) {

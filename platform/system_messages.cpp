@@ -140,6 +140,7 @@ constexpr Message kMessages[] = {
     {1813, L"The specified resource type cannot be found in the image file."},
     {1814, L"The specified resource name cannot be found in the image file."},
     {1815, L"The specified resource language ID cannot be found in the image file."},
+    {1920, L"The file cannot be accessed by the system."},
     {1921, L"The name of the file cannot be resolved by the system."},
     {6009, L"The specified file is read only."},
 

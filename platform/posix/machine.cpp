@@ -13,6 +13,7 @@
 #include "platform/locale.h"
 #include "platform/path.h"
 #include "platform/posix/hostpath.h"
+#include "platform/posix/machine_directory.h"
 #include "platform/posix/security_store.h"
 #include "platform/text.h"
 
@@ -263,28 +264,13 @@ void CreateDefaultLayout(const fs::path& directory) {
     }
 }
 
-fs::path ResolveDirectory() {
-    if (const char* env = std::getenv("INSTALLER_MACHINE"); env != nullptr && *env != '\0') {
-        return fs::absolute(env);
-    }
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        base = fs::temp_directory_path();
-    }
-    return base / "carpentix-machine";
-}
-
 void EnsureLocked(SettingsCache& cache) {
-    if (cache.directory.empty()) cache.directory = ResolveDirectory();
+    if (cache.directory.empty()) cache.directory = ChooseMachineDirectory();
     if (cache.ensured) return;
+    SecureMachineDirectory(cache.directory);
     const fs::path file = cache.directory / kSettingsFile;
     std::error_code ec;
     if (!fs::exists(file, ec)) {
-        fs::create_directories(cache.directory, ec);
         WriteSettingsFile(file, SettingsText({}), /*exclusive=*/true);
         CreateDefaultLayout(cache.directory);
         // Z: shows the host's own files, so programs outside the machine
@@ -317,7 +303,7 @@ void RefreshLocked(SettingsCache& cache) {
 fs::path MachineDirectory() {
     auto& cache = Cache();
     std::lock_guard guard(cache.mutex);
-    if (cache.directory.empty()) cache.directory = ResolveDirectory();
+    if (cache.directory.empty()) cache.directory = ChooseMachineDirectory();
     return cache.directory;
 }
 

@@ -19,11 +19,13 @@
 namespace platform::posix {
 
 // The machine directory in use: INSTALLER_MACHINE when set, else
-// $XDG_DATA_HOME/carpentix-machine (or ~/.local/share/carpentix-machine).
+// $XDG_DATA_HOME/carpentix-machine (or ~/.local/share/carpentix-machine);
+// see machine_directory.h for what makes one usable.
 std::filesystem::path MachineDirectory();
 
 // Creates the machine with its default layout and settings when it does not
-// exist yet; an existing machine is left as it is. Called by every entry point
+// exist yet (the directory with mode 0700); an existing machine is left as it
+// is. A directory another user owns, or others can write, ends the program. Called by every entry point
 // of the layer that touches the machine, so a new machine appears on first use.
 void EnsureMachine();
 

@@ -177,6 +177,8 @@ TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnO
     const std::string lostText = ReadText(transcript(loserName));
     EXPECT_NE(lostText.find("message-box icon=warning buttons=ok"), std::string::npos) << lostText;
     EXPECT_NE(lostText.find(busy), std::string::npos) << lostText;
+    // Before the title is set a box carries the program's name, ".10p" and all.
+    EXPECT_NE(lostText.find("caption=\"InstallCarpentix7.10p\""), std::string::npos) << lostText;
     EXPECT_EQ(lostText.find(kWizardText), std::string::npos) << lostText;
 
     // Retry while the product still runs shows the warning again.

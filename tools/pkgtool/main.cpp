@@ -61,6 +61,10 @@ std::string Hex8(std::uint32_t value) {
 
 std::string Utf8(const std::wstring& text) { return platform::WideToUtf8(text); }
 
+// One line of the extraction's report, flushed at once: a reader following
+// the output, or one left after the tool was killed, sees every line so far.
+void PrintLine(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
 int Build(const std::string& manifest, const std::string& output) {
     std::string error;
     if (!pkgwriter::BuildPackageFile(manifest, output, &error)) return Fail(error);
@@ -113,7 +117,7 @@ private:
         std::uint64_t total;
     };
     void Print(const Line& line) {
-        std::cout << "progress " << line.position << " " << line.total << "\n";
+        PrintLine("progress " + std::to_string(line.position) + " " + std::to_string(line.total));
         printedAny_ = true;
         pending_.reset();
     }
@@ -145,25 +149,24 @@ public:
     void PrintError(const std::error_code& code, const std::wstring& path) {
         if (errorPrinted_) return;
         progress_.Flush();
-        std::cout << "error " << Utf8(package::ErrorCodeText(code)) << " " << Utf8(path) << "\n";
+        PrintLine("error " + Utf8(package::ErrorCodeText(code)) + " " + Utf8(path));
         errorPrinted_ = true;
     }
 
 private:
     using N = package::notification;
     void On(const N::start&) {
-        std::cout << "start\n";
-        std::cout.flush();
+        PrintLine("start");
         VerifyAtStart(package_);
     }
     void On(const N::finish& f) {
         progress_.Flush();
-        std::cout << "finish " << f.compressed << " " << f.total << "\n";
+        PrintLine("finish " + std::to_string(f.compressed) + " " + std::to_string(f.total));
     }
     void On(const N::file_begin& b) {
-        std::cout << "file_begin " << b.entry.kind << " " << Utf8(b.entry.targetPath) << "\n";
+        PrintLine("file_begin " + std::to_string(b.entry.kind) + " " + Utf8(b.entry.targetPath));
     }
-    void On(const N::file_end& e) { std::cout << "file_end " << Utf8(e.entry.targetPath) << "\n"; }
+    void On(const N::file_end& e) { PrintLine("file_end " + Utf8(e.entry.targetPath)); }
     void On(const N::progress& p) { progress_.Report(p.position, p.total); }
     void On(const N::error& e) { PrintError(e.code, e.path); }
 
