@@ -26,6 +26,8 @@ AccountSid SidOf(WellKnownAccount account) {
     case WellKnownAccount::Users:
         return {platform::SECURITY_NT_AUTHORITY, 2, platform::SECURITY_BUILTIN_DOMAIN_RID,
                 platform::DOMAIN_ALIAS_RID_USERS};
+    case WellKnownAccount::System:
+        return {platform::SECURITY_NT_AUTHORITY, 1, platform::SECURITY_LOCAL_SYSTEM_RID, 0};
     }
     throw SecurityError(platform::E_INVALIDARG);
 }

@@ -12,6 +12,7 @@ enum class WellKnownAccount {
     Everyone = 0,        // S-1-1-0
     Administrators = 1,  // S-1-5-32-544
     Users = 2,           // S-1-5-32-545
+    System = 3,          // S-1-5-18, the operating system itself
 };
 
 // Owns a SID made by AllocateAndInitializeSid and frees it with FreeSid.

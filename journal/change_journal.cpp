@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
+#include "journal/backup_restore.h"
 #include "journal/undo.h"
 #include "journal/uninstall_log_reader.h"
 #include "platform/file.h"
@@ -42,22 +44,15 @@ ChangeKind ShortcutKind(int slot) {
     }
 }
 
-// Puts a backup back at its place, with the attributes it kept.
-void RestoreBackup(const ChangeEntry& entry) {
-    const platform::DWORD attributes = platform::GetFileAttributesW(entry.backupPath.c_str());
-    platform::SetFileAttributesW(entry.backupPath.c_str(), platform::FILE_ATTRIBUTE_NORMAL);
-    if (platform::MoveFileW(entry.backupPath.c_str(), entry.path.c_str()) &&
-        attributes != platform::INVALID_FILE_ATTRIBUTES) {
-        platform::SetFileAttributesW(entry.path.c_str(), attributes);
+// Without a backup the original stays where it is on rollback.
+void KeepBackup(ChangeEntry& entry, std::optional<FileBackup> backup) {
+    if (!backup) {
+        entry.unsavedOriginal = true;
+        return;
     }
-}
-
-void UndoFileChange(const ChangeEntry& entry) {
-    // An original that could not be saved is still at the path (or was
-    // replaced by the new file): deleting would lose the user's file, so the
-    // path is left alone. Only files this run wrote are deleted.
-    if (!entry.unsavedOriginal) DeleteFileClearingReadOnly(entry.path);
-    if (!entry.backupPath.empty()) RestoreBackup(entry);
+    entry.backupPath = std::move(backup->path);
+    entry.backupIdentity = backup->identity;
+    entry.originalSecurity = std::move(backup->originalSecurity);
 }
 
 }  // namespace
@@ -99,10 +94,7 @@ void CChangeJournal::RecordFile(const std::wstring& path, std::int32_t value, bo
     ChangeEntry& entry = Open(File);
     entry.path = path;
     entry.value = value;
-    if (platform::PathFileExistsW(path.c_str())) {
-        entry.backupPath = MakeBackup(path, copy);
-        entry.unsavedOriginal = entry.backupPath.empty();
-    }
+    if (platform::PathFileExistsW(path.c_str())) KeepBackup(entry, MakeBackup(path, copy));
 }
 
 void CChangeJournal::RecordShortcut(int slot, const std::wstring& folder) {
@@ -114,10 +106,10 @@ void CChangeJournal::RecordShortcut(int slot, const std::wstring& folder) {
     const auto earlier = std::find_if(earlierEntries_.begin(), earlierEntries_.end(),
                                       [kind](const ChangeEntry& e) { return e.kind == kind; });
     if (earlier != earlierEntries_.end() && platform::PathFileExistsW(earlier->path.c_str())) {
-        entry.backupPath = MakeBackup(earlier->path, false);
-        // The earlier shortcut stayed in place; the new one will likely be
-        // written over it, so rolling back must not delete that path.
-        entry.unsavedOriginal = entry.backupPath.empty();
+        // Without a backup the earlier shortcut stayed in place; the new one
+        // will likely be written over it, so rolling back must not delete
+        // that path.
+        KeepBackup(entry, MakeBackup(earlier->path, false));
     }
 }
 

@@ -9,12 +9,21 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/install_state.h"
 #include "journal/change_entry.h"
 #include "platform/registry.h"
 
 namespace journal {
+
+// A file's backup as MakeBackup made it: where it lies, which file it is,
+// and the access list the backed-up file had.
+struct FileBackup {
+    std::wstring path;
+    FileIdentity identity;
+    std::vector<std::uint8_t> originalSecurity;
+};
 
 class CChangeJournal : public app::EarlierLog {
 public:
@@ -36,9 +45,10 @@ public:
     bool WasInstalledEarlier(const std::wstring& path) const;
     bool HasEarlierSuccess(ChangeKind kind) const;
 
-    // A backup of the file (moved or copied away) in the temporary folder;
-    // empty when none could be made.
-    std::wstring MakeBackup(const std::wstring& path, bool copy);
+    // A backup of the file (moved or copied away) in the temporary folder,
+    // closed to the user; nullopt when none could be made, and always for a
+    // folder, which is never moved or copied as a backup.
+    std::optional<FileBackup> MakeBackup(const std::wstring& path, bool copy);
     // A fresh temporary file name that no file bears; empty on failure.
     std::wstring NewBackupName();
 

@@ -5,6 +5,8 @@
 
 #include "app/identity.h"
 #include "app/privileges.h"
+#include "journal/backup_security.h"
+#include "journal/file_identity.h"
 #include "journal/undo.h"
 #include "platform/file.h"
 #include "platform/error.h"
@@ -35,6 +37,30 @@ void DeleteHiveFile(const std::wstring& file) {
     platform::DeleteFileW(file.c_str());
 }
 
+bool IsExistingFileError(platform::LONG error) {
+    return error == static_cast<platform::LONG>(platform::ERROR_ALREADY_EXISTS) ||
+           error == static_cast<platform::LONG>(platform::ERROR_FILE_EXISTS);
+}
+
+// Puts the saved key back, but only from the hive file the journal saved:
+// one that was swapped is neither read nor deleted, and the key stays as
+// the run left it. While the key is restored from it, others may read the
+// file but neither change nor rename it.
+void RestoreSavedKey(platform::HKEY uninstall, const ChangeEntry& entry) {
+    auto hive = OpenSameFile(entry.backupPath, entry.backupIdentity, platform::FILE_SHARE_READ);
+    if (!hive) return;
+    const std::wstring name = app::ProductKeyName();
+    platform::HKEY product = nullptr;
+    if (platform::RegOpenKeyExW(uninstall, name.c_str(), 0, platform::KEY_ALL_ACCESS, &product) ==
+        platform::ERROR_SUCCESS) {
+        // No flags: the key's values and subkeys become the saved ones.
+        platform::RegRestoreKeyW(product, entry.backupPath.c_str(), 0);
+        platform::RegCloseKey(product);
+    }
+    hive->handle.reset();
+    DeleteHiveFile(entry.backupPath);
+}
+
 }  // namespace
 
 std::wstring ProductUninstallKeyLogName() {
@@ -48,15 +74,31 @@ void CChangeJournal::RecordRegistryKey(platform::HKEY existingKey) {
     // An earlier key without a saved copy must survive a rollback: deleting
     // it would unregister the earlier installation.
     entry.unsavedOriginal = true;
-    entry.backupPath = NewBackupName();
-    if (entry.backupPath.empty()) return;
+    // RegSaveKeyW makes the file itself: the reserved name is freed just
+    // before, and whatever is planted there meanwhile makes the save fail
+    // instead of being written through.
+    const std::wstring hive = NewBackupName();
+    if (hive.empty()) return;
 
-    const PrivilegeScope privilege(kBackupPrivilege);
-    if (platform::RegSaveKeyW(existingKey, entry.backupPath.c_str()) != platform::ERROR_SUCCESS) {
-        DeleteHiveFile(entry.backupPath);
-        entry.backupPath.clear();
+    platform::LONG saved = platform::ERROR_SUCCESS;
+    {
+        const PrivilegeScope privilege(kBackupPrivilege);
+        saved = platform::RegSaveKeyW(existingKey, hive.c_str());
+    }
+    if (saved != platform::ERROR_SUCCESS) {
+        // A file that was there before the save is someone else's.
+        if (!IsExistingFileError(saved)) DeleteHiveFile(hive);
         return;
     }
+    // Closed to the user before anything relies on it, and identified, so
+    // that a rollback reads back this very file or nothing.
+    const auto identity = ProtectBackup(hive) ? IdentityOf(hive) : std::nullopt;
+    if (!identity) {
+        DeleteHiveFile(hive);
+        return;
+    }
+    entry.backupPath = hive;
+    entry.backupIdentity = identity;
     entry.unsavedOriginal = false;
 }
 
@@ -67,16 +109,8 @@ void CChangeJournal::RestoreRegistryKey(const ChangeEntry& entry) {
                                 &uninstall) != platform::ERROR_SUCCESS) {
         return;  // the hive file stays where it is
     }
-    const std::wstring name = app::ProductKeyName();
     if (!entry.backupPath.empty()) {
-        platform::HKEY product = nullptr;
-        if (platform::RegOpenKeyExW(uninstall, name.c_str(), 0, platform::KEY_ALL_ACCESS, &product) ==
-            platform::ERROR_SUCCESS) {
-            // No flags: the key's values and subkeys become the saved ones.
-            platform::RegRestoreKeyW(product, entry.backupPath.c_str(), 0);
-            platform::RegCloseKey(product);
-        }
-        DeleteHiveFile(entry.backupPath);
+        RestoreSavedKey(uninstall, entry);
     } else if (!entry.unsavedOriginal) {
         DeleteProductKey();
     }

@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/file.h"
+#include "platform/handle.h"
 #include "platform/path.h"
 #include "platform/posix/machine.h"
 #include "platform/text.h"
@@ -174,6 +175,53 @@ TEST_F(JournalTest, BackupThatCannotBeMadeKeepsTheFileAndItsAttributes) {
     // No half-made backup is left in the temporary folder either.
     EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
 }
+
+// A package target that names an existing folder: the folder, with the
+// user's files in it, is never moved or copied away as a backup; the write
+// fails on it, and neither a rollback nor the log's discarding of backups
+// takes it anywhere.
+struct FolderTargetCase {
+    const char* name;
+    bool copy;
+    bool writeLog;  // the run ends with the log instead of a rollback
+};
+
+class FolderTargetTest : public JournalTest, public testing::WithParamInterface<FolderTargetCase> {};
+
+TEST_P(FolderTargetTest, TheFolderAndItsFilesStayWhereTheyAre) {
+    const std::wstring target = L"C:\\Prog\\Textures";
+    const std::wstring log = L"C:\\Prog\\Uninstall.ulog";
+    Place(target + L"\\mine.png", "the user's picture");
+    const auto before = testing_support::TakeSnapshot();
+
+    journal.RecordFile(target, 0, GetParam().copy);
+    const ChangeEntry& entry = journal.entries().back();
+    EXPECT_TRUE(entry.backupPath.empty());
+    EXPECT_TRUE(entry.unsavedOriginal);
+    // Nothing moved, nothing left in the temporary folder.
+    EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
+
+    const platform::UniqueHandle file(platform::CreateFileW(target.c_str(), platform::GENERIC_WRITE, 0,
+                                                            platform::CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    EXPECT_FALSE(file);
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_ACCESS_DENIED);
+    journal.Commit(false);
+    if (GetParam().writeLog) {
+        EXPECT_TRUE(journal.WriteLog(log, L"C:\\Prog", L""));
+    } else {
+        journal.Rollback();
+    }
+
+    EXPECT_EQ(readFile(target + L"\\mine.png"), "the user's picture");
+    EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot({log})), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FolderTargetTest,
+                         testing::Values(FolderTargetCase{"move_rolled_back", false, false},
+                                         FolderTargetCase{"copy_rolled_back", true, false},
+                                         FolderTargetCase{"move_logged", false, true},
+                                         FolderTargetCase{"copy_logged", true, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A temporary folder too long for a unique name beside it: no backup at
 // all, and Rollback leaves the original where it is.

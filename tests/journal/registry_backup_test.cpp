@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/identity.h"
+#include "app/privileges.h"
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/registry.h"
 #include "platform/security.h"
 #include "platform/text.h"
+#include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
 
@@ -109,6 +112,8 @@ TEST_F(RegistryBackupTest, UpdateRollbackRestoresExactlyTheEarlierKey) {
     ASSERT_FALSE(hive.empty());
     EXPECT_FALSE(journal.entries().back().unsavedOriginal);
     EXPECT_NE(platform::GetFileAttributesW(hive.c_str()), platform::INVALID_FILE_ATTRIBUTES);
+    // Closed to the user, whose temporary folder holds it.
+    EXPECT_EQ(testing_support::DaclText(hive), "D:P(A;;FA;;;SY)(A;;FA;;;BA)");
     // The privilege is switched on only around the save.
     EXPECT_FALSE(platform::IsPrivilegeEnabled(L"SeBackupPrivilege"));
     WriteRunValues(key);
@@ -158,6 +163,65 @@ INSTANTIATE_TEST_SUITE_P(
     KeyNotSaved, UnsavedKeyTest,
     testing::Values(UnsavedCase{"save_refused", platform::faults::Operation::RegistrySave},
                     UnsavedCase{"no_backup_name", platform::faults::Operation::TempFileName}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+enum class HiveSwap { ReplacedByAForeignHive, Removed };
+
+struct HiveSwapCase {
+    const char* name;
+    HiveSwap swap;
+};
+
+class SwappedHiveTest : public RegistryBackupTest, public testing::WithParamInterface<HiveSwapCase> {
+protected:
+    // A hive of the user's making, in the temporary folder beside the
+    // journal's: the product key as this run wrote it, with its uninstall
+    // command pointing elsewhere.
+    static void SaveForeignHive(HKEY key, const std::wstring& file) {
+        SetText(key, L"UninstallString", L"C:\\Users\\Public\\not the uninstaller.exe");
+        ASSERT_TRUE(app::SetPrivilege(L"SeBackupPrivilege", true));
+        ASSERT_EQ(platform::RegSaveKeyW(key, file.c_str()), platform::ERROR_SUCCESS);
+        app::SetPrivilege(L"SeBackupPrivilege", false);
+        ASSERT_EQ(platform::RegDeleteValueW(key, L"UninstallString"), platform::ERROR_SUCCESS);
+    }
+
+    static testing_support::MachineSnapshot Registry() {
+        testing_support::MachineSnapshot snapshot = testing_support::TakeSnapshot();
+        snapshot.files.clear();
+        return snapshot;
+    }
+};
+
+// Neither the foreign values nor the earlier key's deletion: the key stays
+// as the run left it, and the file at the hive's name is not the journal's
+// to read or delete.
+TEST_P(SwappedHiveTest, KeyStaysAsTheRunLeftIt) {
+    MakeEarlierKey();
+    HKEY key = OpenAndRecord();
+    const std::wstring hive = journal.entries().back().backupPath;
+    ASSERT_FALSE(hive.empty());
+    WriteRunValues(key);
+    const std::wstring foreign = hive + L".foreign";
+    SaveForeignHive(key, foreign);
+    platform::RegCloseKey(key);
+    journal.Commit(true);
+    const auto leftByTheRun = Registry();
+
+    ASSERT_TRUE(platform::MoveFileW(hive.c_str(), (hive + L".kept").c_str()));
+    if (GetParam().swap == HiveSwap::ReplacedByAForeignHive) {
+        ASSERT_TRUE(platform::MoveFileW(foreign.c_str(), hive.c_str()));
+    }
+    journal.Rollback();
+
+    EXPECT_EQ(testing_support::Difference(leftByTheRun, Registry()), "");
+    EXPECT_EQ(std::filesystem::exists(host(hive)), GetParam().swap == HiveSwap::ReplacedByAForeignHive);
+    EXPECT_TRUE(std::filesystem::exists(host(hive + L".kept")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, SwappedHiveTest,
+    testing::Values(HiveSwapCase{"replaced_by_a_foreign_hive", HiveSwap::ReplacedByAForeignHive},
+                    HiveSwapCase{"removed", HiveSwap::Removed}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
