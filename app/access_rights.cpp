@@ -2,7 +2,8 @@
 // functions of advapi32: a new DACL is built from the old one in canonical
 // order (explicit entries, the new entry, inherited entries), leaving out
 // every entry Users had, and written back with the old DACL's inheritance
-// state.
+// state. An object with a NULL DACL (open to everyone) gets Everyone's full
+// access as an explicit entry before the Users entry.
 
 #include "app/access_rights.h"
 
@@ -21,6 +22,11 @@ namespace {
 
 using platform::BYTE;
 using platform::DWORD;
+
+// An access-allowed entry is its header and mask, then the SID.
+constexpr DWORD kAllowedEntryHeader = 8;
+// What everyone keeps of an object that had a NULL DACL.
+constexpr DWORD kEveryoneAccess = platform::FILE_ALL_ACCESS;
 
 template <class Function>
 Function* Require(const char* name) {
@@ -64,11 +70,11 @@ OldDacl ReadOldDacl(std::vector<BYTE>& descriptor) {
 }
 
 // Builds the new DACL into acl (initialised, with room for the old entries
-// and one more).
+// and the new ones). everyone is given for a NULL DACL only.
 class DaclBuilder {
 public:
-    DaclBuilder(const OldDacl& old, platform::PSID users, platform::PACL acl)
-        : old_(old), users_(users), acl_(acl),
+    DaclBuilder(const OldDacl& old, platform::PSID users, platform::PSID everyone, platform::PACL acl)
+        : old_(old), users_(users), everyone_(everyone), acl_(acl),
           getAce_(Require<decltype(platform::GetAce)>("GetAce")),
           addAce_(Require<decltype(platform::AddAce)>("AddAce")),
           equalSid_(Require<decltype(platform::EqualSid)>("EqualSid")) {}
@@ -77,7 +83,10 @@ public:
         const DWORD count = old_.acl != nullptr ? old_.size.AceCount : 0;
         const DWORD firstInherited = FirstInherited(count);
         CopyOldEntries(0, firstInherited);
-        AddUsersEntry(mask, flags);
+        // A NULL DACL lets everyone in. The new DACL keeps that explicitly,
+        // or Users would be the only account left with access to the object.
+        if (everyone_ != nullptr) AddAllowedEntry(everyone_, kEveryoneAccess, flags);
+        AddAllowedEntry(users_, mask, flags);
         CopyOldEntries(firstInherited, count);
     }
 
@@ -114,18 +123,19 @@ private:
         }
     }
 
-    void AddUsersEntry(DWORD mask, BYTE flags) {
+    void AddAllowedEntry(platform::PSID sid, DWORD mask, BYTE flags) {
         using AddEx = decltype(platform::AddAccessAllowedAceEx);
         auto* addEx = flags != 0 ? reinterpret_cast<AddEx*>(app::FindAdvapiFunction("AddAccessAllowedAceEx")) : nullptr;
         const bool added = addEx != nullptr
-                               ? addEx(acl_, platform::ACL_REVISION, flags, mask, users_)
+                               ? addEx(acl_, platform::ACL_REVISION, flags, mask, sid)
                                : Require<decltype(platform::AddAccessAllowedAce)>("AddAccessAllowedAce")(
-                                     acl_, platform::ACL_REVISION, mask, users_);
+                                     acl_, platform::ACL_REVISION, mask, sid);
         if (!added) app::RaiseLastError();
     }
 
     const OldDacl& old_;
     platform::PSID users_;
+    platform::PSID everyone_;
     platform::PACL acl_;
     decltype(platform::GetAce)* getAce_;
     decltype(platform::AddAce)* addAce_;
@@ -157,15 +167,18 @@ void Grant(const std::wstring& path, DWORD mask, BYTE flags) {
     const app::SidHolder users = app::MakeAccountSid(app::WellKnownAccount::Users);
     std::vector<BYTE> oldDescriptor = ReadDaclDescriptor(path);
     const OldDacl old = ReadOldDacl(oldDescriptor);
+    app::SidHolder everyone;
+    if (old.acl == nullptr) everyone = app::MakeAccountSid(app::WellKnownAccount::Everyone);
 
     auto* getLengthSid = Require<decltype(platform::GetLengthSid)>("GetLengthSid");
-    const DWORD aclLength = old.size.AclBytesInUse + 8 + getLengthSid(users.get());
+    DWORD aclLength = old.size.AclBytesInUse + kAllowedEntryHeader + getLengthSid(users.get());
+    if (everyone.get() != nullptr) aclLength += kAllowedEntryHeader + getLengthSid(everyone.get());
     std::vector<BYTE> aclBytes(aclLength);
     auto* acl = reinterpret_cast<platform::PACL>(aclBytes.data());
     if (!Require<decltype(platform::InitializeAcl)>("InitializeAcl")(acl, aclLength, platform::ACL_REVISION)) {
         app::RaiseLastError();
     }
-    DaclBuilder(old, users.get(), acl).Build(mask, flags);
+    DaclBuilder(old, users.get(), everyone.get(), acl).Build(mask, flags);
 
     alignas(void*) std::array<BYTE, platform::SECURITY_DESCRIPTOR_MIN_LENGTH> newDescriptor{};
     if (!Require<decltype(platform::InitializeSecurityDescriptor)>("InitializeSecurityDescriptor")(

@@ -20,8 +20,11 @@ inline constexpr platform::BYTE kUserDataFileAceFlags = 0;
 
 // Adds an entry allowing Users `mask` with `aceFlags` to the DACL of path,
 // in place of any entry Users had there: after the explicit entries of other
-// accounts, before the inherited ones. True when the new DACL was written;
-// false on any failure, the object left unchanged.
+// accounts, before the inherited ones. A NULL DACL, which lets everyone in,
+// becomes an entry allowing Everyone full access (with aceFlags) followed by
+// the Users entry, so the object stays reachable for every account. True
+// when the new DACL was written; false on any failure, the object left
+// unchanged.
 bool GrantUsersAccess(const std::wstring& path, platform::DWORD mask, platform::BYTE aceFlags);
 
 }  // namespace app

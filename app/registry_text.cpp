@@ -18,14 +18,24 @@ bool OpenMachineKey(const std::wstring& subKey, platform::REGSAM access, Registr
                                    access | platform::KEY_WOW64_32KEY, key.out()) == platform::ERROR_SUCCESS;
 }
 
+namespace {
+
+// Bytes of another type may happen to look like a terminated text (a number
+// whose first byte is a letter); they are not one.
+bool IsTextType(platform::DWORD type) { return type == platform::REG_SZ || type == platform::REG_EXPAND_SZ; }
+
+}  // namespace
+
 std::optional<std::wstring> ReadRegistryText(platform::HKEY key, const wchar_t* name) {
+    platform::DWORD type = platform::REG_NONE;
     platform::DWORD size = 0;
-    if (platform::RegQueryValueExW(key, name, nullptr, nullptr, &size) != platform::ERROR_SUCCESS) return std::nullopt;
-    if (size == 0 || size % 2 != 0) return std::nullopt;
+    if (platform::RegQueryValueExW(key, name, &type, nullptr, &size) != platform::ERROR_SUCCESS) return std::nullopt;
+    if (!IsTextType(type) || size == 0 || size % 2 != 0) return std::nullopt;
     std::vector<platform::BYTE> data(size);
     platform::DWORD read = size;
-    if (platform::RegQueryValueExW(key, name, nullptr, data.data(), &read) != platform::ERROR_SUCCESS ||
-        read != size) {
+    // The value may have been replaced in between: its type counts again.
+    if (platform::RegQueryValueExW(key, name, &type, data.data(), &read) != platform::ERROR_SUCCESS ||
+        read != size || !IsTextType(type)) {
         return std::nullopt;
     }
     if (data[size - 2] != 0 || data[size - 1] != 0) return std::nullopt;

@@ -1,6 +1,6 @@
 // Reading the values an earlier installation left in the registry. A value
-// that is missing, of the wrong size or not terminated counts as absent,
-// never as an error.
+// that is missing, of the wrong type or size, or not terminated counts as
+// absent, never as an error.
 #pragma once
 
 #include <optional>
@@ -31,8 +31,9 @@ private:
 // be opened (missing or refused alike).
 bool OpenMachineKey(const std::wstring& subKey, platform::REGSAM access, RegistryKeyHolder& key);
 
-// A text value (any type) whose stored size is even and non-zero and whose
-// last character is the terminating zero; the text without it.
+// A text value (REG_SZ or REG_EXPAND_SZ, the latter not expanded) whose
+// stored size is even and non-zero and whose last character is the
+// terminating zero; the text without it.
 std::optional<std::wstring> ReadRegistryText(platform::HKEY key, const wchar_t* name);
 
 // A value of exactly four bytes, whatever its type.

@@ -29,7 +29,7 @@ std::wstring ParentFolder(const std::wstring& path) {
     return platform::JoinElements(elements);
 }
 
-void CreateFolders(const std::wstring& folder) {
+void CreateFolders(const std::wstring& folder, const FolderMade& made) {
     // Walk up to the first folder that exists, then create downwards.
     std::vector<std::wstring> missing;
     platform::PathElements elements = platform::SplitPath(folder);
@@ -40,11 +40,14 @@ void CreateFolders(const std::wstring& folder) {
         elements.names.pop_back();
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (platform::CreateDirectoryW(it->c_str())) continue;
-        const platform::DWORD error = platform::GetLastError();
-        // Someone else may have made it meanwhile; that is fine.
-        if (error == platform::ERROR_ALREADY_EXISTS && IsFolder(*it)) continue;
-        RaiseFileError(error, "create_directories", folder);
+        if (!platform::CreateDirectoryW(it->c_str())) {
+            const platform::DWORD error = platform::GetLastError();
+            // Someone else may have made it meanwhile; that is fine.
+            if (error != platform::ERROR_ALREADY_EXISTS || !IsFolder(*it)) {
+                RaiseFileError(error, "create_directories", folder);
+            }
+        }
+        if (made) made(*it);
     }
 }
 

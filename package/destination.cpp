@@ -121,9 +121,8 @@ std::wstring ParentOf(const std::wstring& path) {
     return platform::JoinElements(elements);
 }
 
-// Walks the candidate up towards the shared folder. True when they meet;
-// the candidate is left where the walk ended.
-bool WalkUpTo(std::wstring& candidate, const std::wstring& sharedFolder) {
+// Walks up from the candidate towards the shared folder; true when they meet.
+bool WalksUpTo(std::wstring candidate, const std::wstring& sharedFolder) {
     while (IsExistingFolder(candidate)) {
         if (platform::IsSamePath(candidate, sharedFolder)) return true;
         std::wstring parent = ParentOf(candidate);
@@ -133,10 +132,53 @@ bool WalkUpTo(std::wstring& candidate, const std::wstring& sharedFolder) {
     return false;
 }
 
+// An element made only of dots and blanks (see HasDotElement).
+bool IsDotElement(std::wstring_view element) {
+    return !element.empty() && element.find_first_not_of(L". ") == std::wstring_view::npos;
+}
+
+bool IsDriveRoot(std::wstring_view rootName) {
+    return rootName.size() == 2 && rootName[1] == L':';
+}
+
+// "\\server\share" with both names; "\\." and "\\?" lead into the
+// system's device name spaces instead.
+bool IsShareRoot(std::wstring_view rootName) {
+    if (rootName.size() < 2 || !platform::IsSeparator(rootName[0]) || !platform::IsSeparator(rootName[1])) {
+        return false;
+    }
+    rootName.remove_prefix(2);
+    const std::size_t separator = rootName.find(L'\\');
+    if (separator == std::wstring_view::npos) return false;
+    const std::wstring_view server = rootName.substr(0, separator);
+    const std::wstring_view share = rootName.substr(separator + 1);
+    return !server.empty() && !share.empty() && server != L"." && server != L"?";
+}
+
+// A path that names the same folder wherever the process runs.
+bool IsFullPath(const std::wstring& path) {
+    const platform::PathElements elements = platform::SplitPath(path);
+    return elements.rootSeparator && (IsDriveRoot(elements.rootName) || IsShareRoot(elements.rootName));
+}
+
 }  // namespace
+
+bool HasDotElement(std::wstring_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !platform::IsSeparator(path[end])) ++end;
+        if (IsDotElement(path.substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 std::wstring ResolveDestination(const std::wstring& destination, const Destinations& folders,
                                 SharedFolders& sharedFolders) {
+    // Refused before anything is recorded: "<CommonData>\..\.." would
+    // otherwise make the drive root a shared folder.
+    if (HasDotElement(destination)) RaiseUnexpected();
     if (destination.empty()) return destination;
     const platform::PathElements elements = platform::SplitPath(destination);
     const std::wstring first = FirstElement(elements);
@@ -155,6 +197,13 @@ std::wstring ResolveDestination(const std::wstring& destination, const Destinati
     return folder;
 }
 
+std::wstring ResolveEntryFolder(const std::wstring& destination, const Destinations& folders,
+                                SharedFolders& sharedFolders) {
+    std::wstring folder = ResolveDestination(destination, folders, sharedFolders);
+    if (!IsFullPath(folder)) RaiseUnexpected();
+    return folder;
+}
+
 void RecordSharedFolder(SharedFolders& sharedFolders, const std::wstring& path) {
     for (const auto& folder : sharedFolders) {
         if (platform::IsSamePath(folder.path, path)) return;
@@ -170,11 +219,11 @@ std::wstring GetSpecialFolder(int csidl, std::optional<int> fallback) {
 }
 
 void GrantSharedFolders(SharedFolders& sharedFolders, const std::wstring& folder) {
-    // The candidate is carried from one shared folder to the next, so a
-    // deeper folder met after a shallower one waits for the next file.
-    std::wstring candidate = folder;
+    // Every walk starts from the folder itself: a walk that went past one
+    // shared folder must not use up the next one's, or a deeper folder would
+    // wait for a file that may never come.
     for (auto& shared : sharedFolders) {
-        if (shared.granted || !WalkUpTo(candidate, shared.path)) continue;
+        if (shared.granted || !WalksUpTo(folder, shared.path)) continue;
         shared.granted = true;
         // A refused grant does not stop the installation.
         (void)app::GrantUsersAccess(shared.path, app::kSharedFolderAccess, app::kSharedFolderAceFlags);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace package {
@@ -28,10 +29,24 @@ using SharedFolders = std::vector<SharedFolder>;
 
 // The folder of a destination; may record shared folders; raises
 // std::system_error with the "compress" category's unexpected_error when a
-// shell folder cannot be found. A destination without macro is returned
-// unchanged.
+// shell folder cannot be found, or when the destination has a dot element
+// (HasDotElement), before anything is recorded. A destination without macro
+// is returned unchanged, so the folder may still be relative.
 std::wstring ResolveDestination(const std::wstring& destination, const Destinations& folders,
                                 SharedFolders& sharedFolders);
+
+// The folder an entry's file is written into: the resolved destination,
+// which must be a full path (drive and root, or a server's share). Anything
+// else would be taken relative to the current folder of the elevated
+// process, so it raises unexpected_error as well.
+std::wstring ResolveEntryFolder(const std::wstring& destination, const Destinations& folders,
+                                SharedFolders& sharedFolders);
+
+// Whether an element of path ("\" and "/" alike, a root name's parts
+// included) is made only of dots and blanks: "." and ".." step out of where
+// the path leads, and Windows drops a name's trailing dots and blanks, so
+// "..." or ".. " names no real folder either.
+bool HasDotElement(std::wstring_view path);
 
 // Appends the folder unless the list already names it (IsSamePath).
 void RecordSharedFolder(SharedFolders& sharedFolders, const std::wstring& path);

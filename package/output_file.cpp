@@ -40,7 +40,10 @@ void MakeRoom(const std::wstring& path, SharedFolders& sharedFolders) {
         MakeWritable(path, attributes);
     } else if (!parent.empty() &&
                platform::GetFileAttributesW(parent.c_str()) == platform::INVALID_FILE_ATTRIBUTES) {
-        CreateFolders(parent);
+        // A shared folder is granted as soon as it exists: the folders made
+        // below it afterwards inherit the grant, whereas a grant made later
+        // never reaches folders that exist already.
+        CreateFolders(parent, [&](const std::wstring& made) { GrantSharedFolders(sharedFolders, made); });
     }
     GrantSharedFolders(sharedFolders, parent);
 }

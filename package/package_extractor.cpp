@@ -85,8 +85,9 @@ void PackageExtractor::ReadDirectory() {
     for (const DirectoryRecord& record : records) {
         PackageEntry entry;
         entry.sourcePath = record.source;
-        const std::wstring folder =
-            ResolveDestination(record.destination, folders_, sharedFolders_);
+        // A destination that climbs or does not lead to a full path is
+        // refused here, with the lying directories, before any file exists.
+        const std::wstring folder = ResolveEntryFolder(record.destination, folders_, sharedFolders_);
         entry.targetPath = platform::JoinPath(folder, FileNameOf(record.source));
         entry.kind = record.kind;
         entry.size = record.size;

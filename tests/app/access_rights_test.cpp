@@ -176,12 +176,36 @@ TEST_F(GrantUsersAccessTest, AUserDataFileGetsReadChangeAndDeleteWithoutInherita
               "D:AI(A;;0x13019f;;;BU)(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;AU)");
 }
 
-TEST_F(GrantUsersAccessTest, ANullDaclOrAMissingPath) {
-    WriteDacl(kFolder, {}, 0, /*nullDacl=*/true);
-    ASSERT_EQ(Sddl(kFolder), "D:NO_ACCESS_CONTROL");
-    EXPECT_TRUE(app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags));
-    EXPECT_EQ(Sddl(kFolder), "D:(A;OICI;FA;;;BU)");
+// A NULL DACL lets everyone in: the new DACL keeps that for Everyone (with
+// the Users entry's inheritance) and adds the Users entry, so that
+// Administrators and SYSTEM do not lose the object.
+TEST_F(GrantUsersAccessTest, ANullDaclKeepsEveryoneIn) {
+    const std::wstring file = L"C:\\ProgramData\\Quillon\\user.dat";
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, CREATE_NEW, 0);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    CloseHandle(handle);
+    struct Case {
+        const char* what;
+        std::wstring path;
+        DWORD mask;
+        BYTE flags;
+        const char* after;
+    };
+    const std::vector<Case> cases{
+        {"shared folder", kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags,
+         "D:(A;OICI;FA;;;WD)(A;OICI;FA;;;BU)"},
+        {"user data file", file, app::kUserDataFileAccess, app::kUserDataFileAceFlags,
+         "D:(A;;FA;;;WD)(A;;0x13019f;;;BU)"},
+    };
+    for (const auto& c : cases) {
+        WriteDacl(c.path, {}, 0, /*nullDacl=*/true);
+        ASSERT_EQ(Sddl(c.path), "D:NO_ACCESS_CONTROL") << c.what;
+        EXPECT_TRUE(app::GrantUsersAccess(c.path, c.mask, c.flags)) << c.what;
+        EXPECT_EQ(Sddl(c.path), c.after) << c.what;
+    }
+}
 
+TEST_F(GrantUsersAccessTest, AMissingPathFails) {
     EXPECT_FALSE(app::GrantUsersAccess(L"C:\\ProgramData\\Missing", app::kSharedFolderAccess,
                                            app::kSharedFolderAceFlags));
     EXPECT_FALSE(std::filesystem::exists(host(L"C:\\ProgramData\\Missing")));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -191,6 +192,88 @@ TEST_F(DestinationTest, RecordsEachSharedFolderOnceWhateverItsSpelling) {
     EXPECT_EQ(shared.size(), 4u);
 }
 
+// ---- the folder an entry is written into ------------------------------------------
+
+struct EntryFolderCase {
+    const char* what;
+    std::wstring destination;
+    std::wstring installFolder;
+    std::wstring sampleFolder;
+    std::wstring temporaryFolder;
+    std::wstring folder;  // empty: refused with unexpected_error
+};
+
+class EntryFolderTest : public DestinationTest, public ::testing::WithParamInterface<EntryFolderCase> {};
+
+// A destination that climbs with "." or "..", or a folder that is not a full
+// path (it would be taken relative to the elevated process's current
+// folder), is refused, and nothing is recorded for it.
+TEST_P(EntryFolderTest, IsAFullPathThatNeverClimbs) {
+    const auto& c = GetParam();
+    SharedFolders shared;
+    const package::Destinations folders{c.installFolder, c.sampleFolder, c.temporaryFolder};
+    if (!c.folder.empty()) {
+        EXPECT_EQ(package::ResolveEntryFolder(c.destination, folders, shared), c.folder) << c.what;
+        return;
+    }
+    try {
+        const std::wstring folder = package::ResolveEntryFolder(c.destination, folders, shared);
+        ADD_FAILURE() << c.what << ": gave " << platform::WideToUtf8(folder);
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), package::make_error_code(package::compress_errc::unexpected_error)) << c.what;
+    }
+    EXPECT_EQ(Paths(shared), std::vector<std::wstring>{}) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryFolderTest,
+    ::testing::Values(
+        // Placed where they say.
+        EntryFolderCase{"shipped languages", L"<InstallPath>\\Lang", kInstall, kExamples, kTemporary,
+                        std::wstring(kInstall) + L"\\Lang"},
+        EntryFolderCase{"relative sample folder on the all-users desktop", L"<SamplePath>\\Textures", kInstall,
+                        kExamples, kTemporary, L"C:\\Users\\Public\\Desktop\\Carpentix Examples\\Textures"},
+        EntryFolderCase{"sample folder on a share", L"<SamplePath>", kInstall, L"\\\\server\\share\\Ex",
+                        kTemporary, L"\\\\server\\share\\Ex"},
+        EntryFolderCase{"absolute plain path", L"C:\\Tools", kInstall, kExamples, kTemporary, L"C:\\Tools"},
+        EntryFolderCase{"dots inside names", L"<InstallPath>\\v1.2\\.config\\a..b", kInstall, kExamples,
+                        kTemporary, std::wstring(kInstall) + L"\\v1.2\\.config\\a..b"},
+        // Climbing out of their folder.
+        EntryFolderCase{"out of the shared data to the drive root", L"<CommonData>\\..\\..\\Windows", kInstall,
+                        kExamples, kTemporary, L""},
+        EntryFolderCase{"out of the installation folder into the system folder",
+                        L"<InstallPath>\\..\\..\\..\\Windows\\SysWOW64", kInstall, kExamples, kTemporary,
+                        L""},
+        EntryFolderCase{"a single dot", L"<InstallPath>\\.\\Lang", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"forward slashes", L"<SamplePath>/../../Windows", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"a plain path", L"C:\\Program Files (x86)\\..\\Windows", kInstall, kExamples,
+                        kTemporary, L""},
+        EntryFolderCase{"three dots", L"<InstallPath>\\...", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"dots and a blank", L"<InstallPath>\\.. \\x", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"a device path", L"\\\\.\\C:\\Windows", kInstall, kExamples, kTemporary, L""},
+        // Not a full path: relative to wherever the process runs.
+        EntryFolderCase{"macro in another letter case", L"<installpath>\\Lang", kInstall, kExamples, kTemporary,
+                        L""},
+        EntryFolderCase{"unknown macro followed by more", L"<Unknown>\\Data", kInstall, kExamples, kTemporary,
+                        L""},
+        EntryFolderCase{"unknown macro alone", L"<Unknown>", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"empty destination", L"", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"relative plain path", L"Tools\\x", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"root without drive", L"\\Tools", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"drive without root", L"C:Tools", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"a server without share", L"\\\\server", kInstall, kExamples, kTemporary, L""},
+        EntryFolderCase{"relative installation folder", L"<InstallPath>\\Lang", L"Carpentix 7", kExamples,
+                        kTemporary, L""},
+        EntryFolderCase{"temporary folder falling back to a relative installation folder", L"<Temporary>",
+                        L"Carpentix 7", kExamples, L"", L""}),
+    [](const auto& test) {
+        std::string name = test.param.what;
+        for (char& c : name) {
+            if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+        }
+        return name;
+    });
+
 // ---- shell folders and their fallbacks -------------------------------------------
 
 struct UnavailableCase {
@@ -307,23 +390,36 @@ TEST_F(GrantSharedFoldersTest, AFolderIsGrantedOnlyOnceItExists) {
     EXPECT_TRUE(HasUsersGrant(kQuillon)) << platform::WideToUtf8(Dacl(kQuillon));
 }
 
-TEST_F(GrantSharedFoldersTest, TheFirstFileInADeeperFolderGrantsTheShallowerOneFirst) {
+TEST_F(GrantSharedFoldersTest, TheFirstFileInADeeperFolderGrantsBothFolders) {
     SharedFolders shared = Shipped();
     MakeFolder(kCarpentix);
     ClearDacl(kQuillon);
     ClearDacl(kCarpentix);
 
-    // Walking up from Carpentix 7 meets Quillon; the walk does not go back
-    // down for Carpentix 7.
+    // Each shared folder's walk starts from the file's folder again, so
+    // Carpentix 7 is not left for a next file that may never come.
     GrantSharedFolders(shared, kCarpentix);
     EXPECT_TRUE(shared[0].granted);
-    EXPECT_FALSE(shared[1].granted);
-    EXPECT_TRUE(HasUsersGrant(kQuillon));
-    EXPECT_FALSE(HasUsersGrant(kCarpentix));
-
-    GrantSharedFolders(shared, kCarpentix);
     EXPECT_TRUE(shared[1].granted);
+    EXPECT_TRUE(HasUsersGrant(kQuillon)) << platform::WideToUtf8(Dacl(kQuillon));
     EXPECT_TRUE(HasUsersGrant(kCarpentix)) << platform::WideToUtf8(Dacl(kCarpentix));
+}
+
+TEST_F(GrantSharedFoldersTest, AFolderRecordedAfterAPendingOneIsGrantedAtItsOnlyFile) {
+    // The shared documents folder stays pending (its entries are kept, say);
+    // walking up from the data folder for it must not use up the walk of the
+    // data folder itself.
+    const std::wstring documents = L"C:\\Users\\Public\\Documents\\Quillon";
+    SharedFolders shared;
+    RecordSharedFolder(shared, documents);
+    RecordSharedFolder(shared, kQuillon);
+    MakeFolder(kQuillon);
+    ClearDacl(kQuillon);
+
+    GrantSharedFolders(shared, kQuillon);
+    EXPECT_FALSE(shared[0].granted);
+    EXPECT_TRUE(shared[1].granted);
+    EXPECT_TRUE(HasUsersGrant(kQuillon)) << platform::WideToUtf8(Dacl(kQuillon));
 }
 
 TEST_F(GrantSharedFoldersTest, TheDeeperFolderRecordedFirstGrantsBothAtOnce) {

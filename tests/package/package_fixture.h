@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "package/package_reader.h"
@@ -87,11 +88,17 @@ protected:
     // Runs ExtractAll over the compressed bytes into kInstall (no sample
     // folder, kTemporary as temporary folder).
     bool Extract(const Bytes& compressed, package::Callback callback = {}) {
+        return ExtractInto(compressed, {kInstall, L"", kTemporary}, std::move(callback));
+    }
+
+    // The same with folders of the test's choosing.
+    bool ExtractInto(const Bytes& compressed, const package::Destinations& folders,
+                     package::Callback callback = {}) {
         std::istringstream stream = StreamOf(compressed);
         package::ExtractOptions options;
         options.wait = [this](std::chrono::milliseconds wait) { waits.push_back(wait); };
         if (!callback) callback = [this](const package::notification& note) { return Record(note); };
-        return package::ExtractAll(stream, {kInstall, L"", kTemporary}, callback, options);
+        return package::ExtractAll(stream, folders, callback, options);
     }
 
     // Keeps the notification and gives the test's answer to it.

@@ -14,8 +14,11 @@
 #include "package/package_reader.h"
 #include "platform/error.h"
 #include "platform/faults.h"
+#include "platform/file.h"
+#include "platform/path.h"
 #include "platform/posix/machine.h"
 #include "tests/package/package_fixture.h"
+#include "tests/support/dacl_text.h"
 
 namespace {
 
@@ -133,6 +136,68 @@ TEST_F(ExtractTest, ShellFolderThatCannotBeFoundFailsBeforeAnyFileIsWritten) {
     EXPECT_TRUE(Of(kFileBegin).empty());
     EXPECT_FALSE(Exists(kInstall));
 }
+
+// --- Destinations that lead out of their folder, or nowhere in particular,
+// are refused before any file is written ---
+
+constexpr const wchar_t* kCurrent = L"C:\\Current";
+
+struct LeadingOutCase {
+    const char* name;
+    std::wstring installFolder;
+    std::wstring destination;
+    std::wstring reached;  // the folder the second file would have gone to
+};
+
+// The process works in a folder of the machine, so that a relative folder,
+// were it used, would show there.
+class LeadingOutTest : public ExtractTest, public testing::WithParamInterface<LeadingOutCase> {
+protected:
+    void SetUp() override {
+        ExtractTest::SetUp();
+        hostFolder_ = std::filesystem::current_path();
+        ASSERT_TRUE(platform::CreateDirectoryW(kCurrent));
+        ASSERT_TRUE(platform::SetCurrentDirectoryW(kCurrent));
+    }
+    void TearDown() override {
+        std::filesystem::current_path(hostFolder_);
+        ExtractTest::TearDown();
+    }
+
+private:
+    std::filesystem::path hostFolder_;
+};
+
+TEST_P(LeadingOutTest, IsRefusedBeforeAnyFileIsWritten) {
+    const LeadingOutCase& c = GetParam();
+    const std::string rootBefore = testing_support::DaclText(L"C:\\");
+    EXPECT_FALSE(ExtractInto(Package({Entry(L"a.txt", L"<InstallPath>", BytesOf("alpha")),
+                                      Entry(L"b.dll", c.destination, BytesOf("beta"))}),
+                             {c.installFolder, L"", kTemporary}));
+
+    EXPECT_EQ(TheError().code, make_error_code(compress_errc::unexpected_error));
+    EXPECT_EQ(TheError().path, L"");
+    EXPECT_TRUE(Of(kFileBegin).empty());
+    EXPECT_FALSE(Exists(kInstall));
+    EXPECT_FALSE(Exists(Target(c.reached, L"b.dll")));
+    EXPECT_TRUE(std::filesystem::is_empty(host(kCurrent)));
+    // No grant was made on the way.
+    EXPECT_EQ(testing_support::DaclText(L"C:\\"), rootBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, LeadingOutTest,
+    testing::Values(LeadingOutCase{"shared_data_up_to_the_drive_root", kInstall, L"<CommonData>\\..\\..\\Windows",
+                                   L"C:\\Windows"},
+                    LeadingOutCase{"installation_folder_up_to_the_system_folder", kInstall,
+                                   L"<InstallPath>\\..\\..\\..\\Windows\\SysWOW64", L"C:\\Windows\\SysWOW64"},
+                    LeadingOutCase{"macro_in_another_letter_case", kInstall, L"<installpath>\\Lang",
+                                   L"C:\\Current\\Lang"},
+                    LeadingOutCase{"unknown_macro", kInstall, L"<Unknown>\\Data", L"C:\\Current\\Data"},
+                    LeadingOutCase{"empty", kInstall, L"", kCurrent},
+                    LeadingOutCase{"relative_installation_folder", L"Carpentix 7", L"<InstallPath>\\Lang",
+                                   L"C:\\Current\\Carpentix 7\\Lang"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // --- Files that cannot be written or do not read back as written ---
 

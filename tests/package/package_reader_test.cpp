@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "platform/security.h"
 #include "tests/package/package_fixture.h"
+#include "tests/support/dacl_text.h"
 
 namespace {
 
@@ -219,6 +220,31 @@ TEST_F(ExtractTest, SharedDataFolderIsGrantedToUsersWhenItsFirstFileIsCreated) {
                                            &needed));
     EXPECT_NE(platform::DaclToSddl(descriptor.data()).find(L"(A;OICI;FA;;;BU)"), std::wstring::npos);
 }
+
+// Every folder in and below a shared folder exists with the Users grant
+// before the first file goes into it, so that file inherits full control.
+struct FirstFileCase {
+    const char* name;
+    std::wstring destination;
+    std::wstring file;
+};
+
+class FirstSharedFileTest : public ExtractTest, public testing::WithParamInterface<FirstFileCase> {};
+
+TEST_P(FirstSharedFileTest, InheritsTheUsersGrant) {
+    ASSERT_TRUE(ExtractInto(Package({Entry(L"lib.dat", GetParam().destination, BytesOf("library"))}),
+                            {kInstall, L"Carpentix Examples", kTemporary}));
+    const std::string dacl = testing_support::DaclText(GetParam().file);
+    EXPECT_NE(dacl.find("(A;ID;FA;;;BU)"), std::string::npos) << dacl;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FirstSharedFileTest,
+    testing::Values(FirstFileCase{"nested_shared_folders", L"<CommonData>\\Quillon\\Carpentix 7",
+                                  L"C:\\ProgramData\\Quillon\\Carpentix 7\\lib.dat"},
+                    FirstFileCase{"folder_below_the_examples", L"<SamplePath>\\Textures",
+                                  L"C:\\Users\\Public\\Desktop\\Carpentix Examples\\Textures\\lib.dat"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Empty entries are created even where no data byte follows them.
 struct EmptyEntryCase {

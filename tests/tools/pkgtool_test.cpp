@@ -153,6 +153,9 @@ TEST_F(PkgtoolTest, BadManifestsFailWithTheLineAndLeaveNoPackage) {
         {"MainProgram\t<InstallPath>\tfox.txt\textra\n", "line 1: expected"},
         {"# c\n-1\t<InstallPath>\tfox.txt\n", "line 2: unknown kind"},
         {"MainProgram\t<InstallPath>\tapp/\n", "line 1: the source names no file"},
+        {"MainProgram\t<InstallPath>\tfox.txt\nProgramFile\t<InstallPath>\\..\\..\\Windows\tfox.txt\n",
+         "line 2: the destination has a \".\" or \"..\" element"},
+        {"ProgramFile\t<CommonData>/./Quillon\tfox.txt\n", "line 1: the destination has a"},
         {"MainProgram\t<InstallPath>\tmissing.txt\n", "missing.txt: no such file"},
         {"MainProgram\t<InstallPath>\tapp\n", "app: no such file"},
     };

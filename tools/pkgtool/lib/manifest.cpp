@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "package/destination.h"
 #include "platform/text.h"
 
 namespace pkgwriter {
@@ -54,8 +55,11 @@ std::string ParseEntry(std::string_view line, ManifestEntry& entry) {
     if (!kind) return "unknown kind \"" + std::string(Trim(fields[0])) + "\"";
     const std::string_view source = fields[2];
     if (source.empty() || IsSeparator(source.back())) return "the source names no file";
+    std::wstring destination = platform::Utf8ToWide(fields[1]);
+    // The installer refuses such a package; it is never built.
+    if (package::HasDotElement(destination)) return "the destination has a \".\" or \"..\" element";
     entry.kind = *kind;
-    entry.destination = platform::Utf8ToWide(fields[1]);
+    entry.destination = std::move(destination);
     entry.source = std::string(source);
     return {};
 }

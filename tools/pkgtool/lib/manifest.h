@@ -6,7 +6,8 @@
 // SampleFile, TemporaryFile) or a decimal number; DESTINATION the folder,
 // usually starting with a folder macro ("<InstallPath>\Lang"); SOURCE the
 // file, relative to the manifest's folder ("\" and "/" alike). Blank lines
-// and lines starting with "#" are skipped.
+// and lines starting with "#" are skipped. A destination with a "." or ".."
+// element (package::HasDotElement) is malformed.
 #pragma once
 
 #include <cstddef>
