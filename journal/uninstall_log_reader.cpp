@@ -1,6 +1,7 @@
 // Reading an uninstall log: where its installation went, what it was, and
 // the changes it made. The reading stops at
-// the first line it cannot understand and keeps what it had read until then.
+// the first line it cannot understand, keeps what it had read until then and
+// tells where it stopped.
 //
 // A line longer than the reader's 1024-byte buffer ends the reading like any
 // other bad line: the writer never makes one, so such a file was changed by
@@ -182,21 +183,55 @@ std::optional<std::wstring> ExistingFolder(std::wstring_view header, std::wstrin
     return folder;
 }
 
+// The whole file from its first byte; nullopt when a read fails.
+std::optional<std::string> ReadFromStart(platform::HANDLE file) {
+    if (!platform::SetFilePointerEx(file, 0, nullptr, platform::FILE_BEGIN)) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    for (;;) {
+        platform::DWORD read = 0;
+        if (!platform::ReadFile(file, chunk, sizeof chunk, &read)) return std::nullopt;
+        if (read == 0) return bytes;
+        bytes.append(chunk, read);
+    }
+}
+
+// The line reader answers nothing both at the end of the file and at a line
+// it cannot take (too long for its buffer, text the code page cannot
+// convert, a failed read). Whether the file holds a line of the given number
+// tells the two apart. Lines are framed as the line reader frames them: the
+// byte order mark chooses UTF-16 code units or bytes, a line ends after its
+// LF or at the end of the file, and an odd last byte of UTF-16 text is no
+// code unit.
+bool HoldsLine(platform::HANDLE file, std::size_t number) {
+    const std::optional<std::string> bytes = ReadFromStart(file);
+    if (!bytes) return true;  // whether the file ended there is unknown
+    const bool wide = bytes->starts_with("\xFF\xFE");
+    const std::size_t unit = wide ? 2 : 1;
+    std::size_t lineFeeds = 0;
+    for (std::size_t at = wide ? 2 : 0; at + unit <= bytes->size(); at += unit) {
+        // A unit after the number-th line end begins that line.
+        if (lineFeeds == number) return true;
+        if ((*bytes)[at] == '\n' && (!wide || (*bytes)[at + 1] == '\0')) ++lineFeeds;
+    }
+    return false;
+}
+
 // Reads the lines of file into read; stops at the first line it cannot
-// understand.
-void ReadLines(platform::HANDLE file, UninstallLog& read) {
+// understand and answers its number, or nullopt at the end of the file.
+std::optional<std::size_t> ReadLines(platform::HANDLE file, UninstallLog& read) {
     log::LineReader lines(file);
     bool versionOne = false;
     for (std::size_t number = 0;; ++number) {
         const auto next = lines.Next();
-        if (!next) return;
+        if (!next) return HoldsLine(file, number) ? std::optional(number) : std::nullopt;
         const std::wstring_view text = UpToNul(*next);
         if (text.empty()) continue;
         const std::wstring_view line = TrimEnd(text);
         if (!IsHeaderLine(line)) {
-            if (!versionOne) return;
+            if (!versionOne) return number;
             auto entry = ParseEntry(line);
-            if (!entry) return;
+            if (!entry) return number;
             read.entries.push_back(std::move(*entry));
             continue;
         }
@@ -204,27 +239,27 @@ void ReadLines(platform::HANDLE file, UninstallLog& read) {
         switch (number) {
         case 0:
             versionOne = IsVersionOne(header);
-            if (!versionOne) return;
+            if (!versionOne) return number;
             break;
         case 2:
             if (auto installText = InstallText(header)) {
                 read.installText = std::move(*installText);
             } else {
-                return;
+                return number;
             }
             break;
         case 3:
             if (auto folder = ExistingFolder(header, log::kInstallPathMarker)) {
                 read.installFolder = std::move(*folder);
             } else {
-                return;
+                return number;
             }
             break;
         case 4:
             if (auto folder = ExistingFolder(header, log::kShortcutPathMarker)) {
                 read.shortcutFolder = std::move(*folder);
             } else {
-                return;
+                return number;
             }
             break;
         default:
@@ -239,7 +274,7 @@ UninstallLog ReadUninstallLog(const std::wstring& path) {
     UninstallLog read;
     platform::UniqueHandle file(platform::CreateFileW(path.c_str(), platform::GENERIC_READ, platform::FILE_SHARE_READ,
                                                       platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL));
-    if (file) ReadLines(file.get(), read);
+    read.stoppedAtLine = file ? ReadLines(file.get(), read) : std::optional<std::size_t>(0);
     return read;
 }
 

@@ -2,7 +2,9 @@
 // earlier installation's log at start-up, the uninstaller reads its own.
 #pragma once
 
+#include <cstddef>
 #include <list>
+#include <optional>
 #include <string>
 
 #include "journal/change_entry.h"
@@ -17,6 +19,11 @@ struct UninstallLog {
     std::wstring installFolder;
     std::wstring shortcutFolder;
     std::list<ChangeEntry> entries;  // in file order, without backups
+    // Where the reading stopped: the number of the first line it could not
+    // understand (from 0, every line counting, as the reading numbers them),
+    // which may have been followed by more; nullopt when it read the file to
+    // its end. A file that cannot be opened stops at line 0.
+    std::optional<std::size_t> stoppedAtLine;
 };
 
 // Reads the log as far as it can be understood and keeps what was read until

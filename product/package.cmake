@@ -15,7 +15,8 @@ carpentix_resources(
   OUTPUT uninstall.res
   SOURCES ${PROJECT_SOURCE_DIR}/product/uninstall.rc)
 add_custom_target(uninstall_resources DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/uninstall.res)
-add_executable(carpentix_uninstall ${PROJECT_SOURCE_DIR}/product/uninstall/main.cpp)
+file(GLOB uninstall_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/product/uninstall/*.cpp)
+add_executable(carpentix_uninstall ${uninstall_sources})
 target_link_libraries(carpentix_uninstall PRIVATE journal)
 set_target_properties(carpentix_uninstall PROPERTIES
   OUTPUT_NAME "Uninstall"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "journal/change_journal.h"
+#include "journal/uninstall_log_reader.h"
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/file.h"
@@ -367,6 +368,48 @@ TEST_F(UninstallLogTest, BadEntryLineEndsTheReadingThere) {
         ASSERT_EQ(journal.earlierEntries().size(), 1u);
         EXPECT_EQ(journal.earlierEntries().front().path, L"C:\\Before");
         EXPECT_EQ(journal.earlierInstallFolder(), kInstall);
+    }
+}
+
+// The uninstaller must know whether it saw the whole log: the reader tells
+// the line where it stopped, whether the line was refused by the entry rules,
+// by the header rules or by the line buffer, and tells no line when the
+// file simply ended. What it keeps stays as before.
+TEST_F(UninstallLogTest, ReaderTellsTheLineWhereItStopped) {
+    const std::wstring header = EarlierHeader(kInstall, kMenu);
+    const std::wstring entries = L"0000:00ff:1 -- C:\\A\r\n0001:00ff:1 -- C:\\B\r\n";
+    const std::wstring longLine = L"0002:00ff:1 -- C:\\" + std::wstring(600, L'a') + L"\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;                // the whole file; empty: no file
+        std::optional<std::size_t> line;  // where the reading stopped
+        std::size_t entries;
+    };
+    const Case cases[] = {
+        {"read to its end", Utf16Log(header + entries), std::nullopt, 2},
+        {"last line without line end", Utf16Log(header + L"0000:00ff:1 -- C:\\A"), std::nullopt, 1},
+        {"odd byte after the last line", Utf16Log(header + entries) + "x", std::nullopt, 2},
+        {"a line of NULs is passed over", Utf16Log(header + std::wstring(3, L'\0') + L"\r\n" + entries),
+         std::nullopt, 2},
+        {"ANSI log read to its end", platform::WideToUtf8(header + entries), std::nullopt, 2},
+        {"bad entry line", Utf16Log(header + entries + L"0002:0800:1 -- C:\\C\r\n0003:00ff:1 -- C:\\D\r\n"), 8, 2},
+        {"blank line before more entries", Utf16Log(header + entries + L"\r\n0003:00ff:1 -- C:\\D\r\n"), 8, 2},
+        {"line too long for the buffer", Utf16Log(header + entries + longLine + L"0003:00ff:1 -- C:\\D\r\n"), 8, 2},
+        {"ANSI line too long for the buffer",
+         platform::WideToUtf8(header + entries + L"0002:00ff:1 -- C:\\" + std::wstring(1100, L'a') + L"\r\n"), 8, 2},
+        {"no install path marker",
+         Utf16Log(L"// Uninstall Log File v1\r\n// w\r\n// Install X\r\n// Install Folder : C:\\A\r\n" + entries), 3,
+         0},
+        {"later format", Utf16Log(EarlierHeader(kInstall, kMenu, L"2") + entries), 0, 0},
+        {"no file", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(host(kLog));
+        if (!c.bytes.empty()) writeFile(kLog, c.bytes);
+        const journal::UninstallLog log = journal::ReadUninstallLog(kLog);
+        EXPECT_EQ(log.stoppedAtLine, c.line);
+        EXPECT_EQ(log.entries.size(), c.entries);
     }
 }
 

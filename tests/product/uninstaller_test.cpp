@@ -2,11 +2,14 @@
 // install sequence records it: the stand-in package extracted through the
 // journal, shortcuts, the uninstall key, the program location value and the
 // file associations, then the uninstall log. Run from its installed place,
-// the uninstaller must leave the machine exactly as it was before.
+// the uninstaller must leave the machine exactly as it was before, but for
+// the user data it keeps unless asked to remove it. Small hand-written logs
+// show what it refuses and what it keeps when it cannot read a log through.
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +44,9 @@ const std::wstring kUninstaller = kInstallFolder + L"\\Uninstall.exe";
 const std::wstring kMainProgram = kInstallFolder + L"\\Carpentix.exe";
 const std::wstring kLog = kInstallFolder + L"\\Uninstall.ulog";
 const std::wstring kUninstallKey = std::wstring(journal::kUninstallKeyPath) + L"\\Carpentix 7";
+// Where the small fixtures place the uninstaller and its hand-written log.
+const std::wstring kToolFolder = L"C:\\Tools\\Carpentix";
+const std::wstring kToolUninstaller = kToolFolder + L"\\Uninstall.exe";
 
 fs::path BuiltUninstaller() { return BuildDirectory() / "product" / "Uninstall.exe"; }
 fs::path BuiltPackage() { return BuildDirectory() / "product" / "Carpentix.package"; }
@@ -100,8 +106,19 @@ protected:
         fs::remove_all(host(TemporaryWorkFolder()));
     }
 
-    ProgramResult Uninstall(const std::wstring& program = kUninstaller) const {
-        return RunProgram(host(program), {"/Verbose"});
+    ProgramResult Uninstall(std::vector<std::string> options = {}, const std::wstring& program = kUninstaller) const {
+        options.insert(options.begin(), "/Verbose");
+        return RunProgram(host(program), options);
+    }
+
+    // The uninstaller in a folder of its own with a log beside it that
+    // lists the given entry lines after the six header lines.
+    void PlaceUninstaller(const std::wstring& entryLines) const {
+        fs::create_directories(host(kToolFolder));
+        fs::copy_file(BuiltUninstaller(), host(kToolUninstaller));
+        writeFile(kToolFolder + L"\\Uninstall.ulog",
+                  Utf16Text(L"// Uninstall Log File v1\r\n// w\r\n// Install Carpentix 7.10p\r\n// Install Path : " +
+                            kToolFolder + L"\r\n// Shortcut Path : \r\n// ----------------\r\n" + entryLines));
     }
 
     // The package's files into their folders; temporary files are not
@@ -197,25 +214,53 @@ protected:
     }
 };
 
-TEST_F(UninstallerTest, RemovesTheInstallationWithoutATrace) {
-    const MachineSnapshot before = TakeSnapshot();
-    ASSERT_NO_FATAL_FAILURE(Install());
-    // Every kind of change is there to be undone.
-    const std::string installed = Difference(before, TakeSnapshot());
-    for (const std::string change :
-         {"+ file C:\\Program Files (x86)\\Quillon\\Carpentix 7\\Uninstall.ulog", "Carpentix Examples\\Textures",
-          "Quillon\\Carpentix 7\\Settings.xml", "Quillon\\Carpentix 7\\Uninstall Carpentix 7.lnk",
-          "Uninstall\\Carpentix 7", "Software\\Quillon", "Classes\\.cpx", "Classes\\Carpentix.Project"}) {
-        EXPECT_NE(installed.find(change), std::string::npos) << change << " not in\n" << installed;
-    }
+// By default the user data files stay, with the folders that hold them,
+// and count as done; asked to, the uninstaller removes them too and leaves
+// no trace.
+TEST_F(UninstallerTest, RemovesTheInstallationAndKeepsUserDataUnlessAsked) {
+    const std::wstring commonData = ShellFolder(platform::CSIDL_COMMON_APPDATA) + L"\\Quillon";
+    const std::wstring userData = ShellFolder(platform::CSIDL_APPDATA) + L"\\Quillon";
+    const std::set<std::wstring> userDataLeft{
+        commonData,
+        commonData + L"\\Carpentix 7",
+        commonData + L"\\Carpentix 7\\Fittings.qlib",
+        commonData + L"\\Carpentix 7\\Materials.qlib",
+        userData,
+        userData + L"\\Carpentix 7",
+        userData + L"\\Carpentix 7\\Pictures.qlib",
+        userData + L"\\Carpentix 7\\Settings.xml",
+    };
+    const struct {
+        std::vector<std::string> options;
+        std::set<std::wstring> left;
+    } cases[] = {
+        // First the case that leaves the machine as it was, for the next.
+        {{"/RemoveUserData"}, {}},
+        {{}, userDataLeft},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.options));
+        const MachineSnapshot before = TakeSnapshot();
+        ASSERT_NO_FATAL_FAILURE(Install());
+        // Every kind of change is there to be undone.
+        const std::string installed = Difference(before, TakeSnapshot());
+        for (const std::string change :
+             {"+ file C:\\Program Files (x86)\\Quillon\\Carpentix 7\\Uninstall.ulog", "Carpentix Examples\\Textures",
+              "Quillon\\Carpentix 7\\Settings.xml", "Quillon\\Carpentix 7\\Uninstall Carpentix 7.lnk",
+              "Uninstall\\Carpentix 7", "Software\\Quillon", "Classes\\.cpx", "Classes\\Carpentix.Project"}) {
+            EXPECT_NE(installed.find(change), std::string::npos) << change << " not in\n" << installed;
+        }
 
-    const ProgramResult result = Uninstall();
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(result.err, "");
-    // Counted under the product's identity, which it takes from its own
-    // version resource.
-    EXPECT_NE(result.out.find("Carpentix7: registered units 1"), std::string::npos) << result.out;
-    EXPECT_EQ(Difference(before, TakeSnapshot()), "") << result.out;
+        const ProgramResult result = Uninstall(test.options);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(result.err, "");
+        // Counted under the product's identity, which it takes from its own
+        // version resource.
+        EXPECT_NE(result.out.find("Carpentix7: registered units 1"), std::string::npos) << result.out;
+        std::string expected;
+        for (const std::wstring& path : test.left) expected += "+ file " + platform::WideToUtf8(path) + "\n";
+        EXPECT_EQ(Difference(before, TakeSnapshot()), expected) << result.out;
+    }
 }
 
 // What the user put into the product's folders stays, and so do the folders
@@ -229,7 +274,7 @@ TEST_F(UninstallerTest, KeepsWhatOthersAddedAndWhatHoldsIt) {
     writeFile(kInstallFolder + L"\\Lang\\My notes.txt", "notes");
     writeFile(sampleFolder + L"\\Textures\\Cherry.jpg", "cherry");
 
-    const ProgramResult result = Uninstall();
+    const ProgramResult result = Uninstall({"/RemoveUserData"});
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("kept, not empty"), std::string::npos) << result.out;
 
@@ -271,10 +316,126 @@ TEST_F(UninstallerTest, WithoutAReadableLogItChangesNothing) {
         if (test.log) writeFile(log, *test.log);
         const MachineSnapshot before = TakeSnapshot();
 
-        const ProgramResult result = Uninstall(program);
+        const ProgramResult result = Uninstall({}, program);
         EXPECT_EQ(result.exitCode, 1) << test.name;
         EXPECT_NE(result.err.find(test.message), std::string::npos) << test.name << ": " << result.err;
         EXPECT_EQ(Difference(before, TakeSnapshot()), "") << test.name;
+    }
+}
+
+// A log it could read only in part still lists, after the line that stopped
+// the reading, things no other record names: the uninstaller undoes what it
+// read, but keeps the log, itself, their folder and the program location
+// value, and says which line stopped it.
+TEST_F(UninstallerTest, LogReadOnlyInPartIsKeptWithWhatItStillLists) {
+    const struct {
+        const char* name;
+        std::wstring badLine;
+    } cases[] = {
+        {"entry of an unknown kind", L"0003:0800:1 -- C:\\Tools\\Carpentix\\Parts\\C.dll"},
+        {"line too long for the reader", L"0003:0100:1 -- C:\\Tools\\Carpentix\\Parts\\" + std::wstring(600, L'c')},
+    };
+    ASSERT_NO_FATAL_FAILURE(WriteProgramLocation());
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove_all(host(L"C:\\Tools"));
+        const std::wstring parts = kToolFolder + L"\\Parts";
+        writeFile(parts + L"\\A.dll", "a");
+        writeFile(parts + L"\\B.dll", "b");
+        // Header lines 0 to 5, so the bad line is line 9, the tenth.
+        PlaceUninstaller(L"0000:00ff:1 -- " + kToolFolder + L"\r\n0001:00ff:1 -- " + parts + L"\r\n0002:0100:1 -- " +
+                         parts + L"\\A.dll\r\n" + test.badLine + L"\r\n0004:0100:1 -- " + parts +
+                         L"\\B.dll\r\n0005:0102:1 -- " + kToolUninstaller + L"\r\n");
+        const MachineSnapshot before = TakeSnapshot();
+
+        const ProgramResult result = Uninstall({}, kToolUninstaller);
+        EXPECT_EQ(result.exitCode, 4) << result.out << result.err;
+        EXPECT_NE(result.err.find("line 10 of C:\\Tools\\Carpentix\\Uninstall.ulog"), std::string::npos) << result.err;
+        EXPECT_EQ(Difference(before, TakeSnapshot()), "- file C:\\Tools\\Carpentix\\Parts\\A.dll\n") << result.out;
+    }
+}
+
+// The installer writes only full paths without "." and ".." elements; the
+// uninstaller acts on nothing else a log names as a file or folder, and
+// names what it refused. A runtime setup entry's text is no path at all.
+TEST_F(UninstallerTest, RefusesPathsThatAreNotFullOrHaveDotElements) {
+    const struct {
+        const char* kindAndValue;
+        std::wstring path;
+        std::wstring victim;  // what the path leads to, which must stay; empty: nothing on drive C:
+    } cases[] = {
+        {"00ff", L"C:\\Tools\\Empty\\.", L"C:\\Tools\\Empty"},
+        {"00ff", L"Carpentix-probe-folder", L""},
+        {"0100", L"C:\\Tools\\Carpentix\\..\\Victim.txt", L"C:\\Tools\\Victim.txt"},
+        {"0100", L"C:Victim.txt", L"C:\\Victim.txt"},
+        {"0100", L"Carpentix-probe.txt", L""},
+        {"02ff", L"C:\\Tools\\.\\Menu.lnk", L"C:\\Tools\\Menu.lnk"},
+        {"03ff", L"\\Carpentix-probe\\Uninstall.lnk", L""},
+        {"04ff", L"C:/Users/Public/Desktop/../../../Tools/Desktop.lnk", L"C:\\Tools\\Desktop.lnk"},
+    };
+    std::wstring lines = L"0000:00ff:1 -- " + kToolFolder + L"\r\n";
+    for (const auto& test : cases) {
+        const bool folder = std::string_view(test.kindAndValue) == "00ff";
+        if (folder && !test.victim.empty()) fs::create_directories(host(test.victim));
+        if (!folder && !test.victim.empty()) writeFile(test.victim, "victim");
+        // The reader passes over the index: one will do for all of them.
+        lines += L"0001:" + platform::Utf8ToWide(test.kindAndValue) + L":1 -- " + test.path + L"\r\n";
+    }
+    lines += L"0002:07ff:1 -- ..\\Installing DirectX\r\n0003:0102:1 -- " + kToolUninstaller + L"\r\n";
+    ASSERT_NO_FATAL_FAILURE(PlaceUninstaller(lines));
+    const MachineSnapshot before = TakeSnapshot();
+
+    const ProgramResult result = Uninstall({}, kToolUninstaller);
+    EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+    for (const auto& test : cases) {
+        const std::string path = platform::WideToUtf8(test.path);
+        EXPECT_NE(result.err.find(path + ": refused"), std::string::npos) << path << " not refused in\n" << result.err;
+    }
+    EXPECT_EQ(result.err.find("DirectX"), std::string::npos) << result.err;
+    // Only the uninstaller and its log went, and their folder.
+    EXPECT_EQ(Difference(before, TakeSnapshot()),
+              "- file C:\\Tools\\Carpentix\n- file C:\\Tools\\Carpentix\\Uninstall.exe\n"
+              "- file C:\\Tools\\Carpentix\\Uninstall.ulog\n")
+        << result.out << result.err;
+}
+
+// A user data file is recorded as installed even when the user's own file
+// was there before. By default every user data file stays, and so does a
+// folder that holds one; "/RemoveUserData", in any letter case, removes
+// them.
+TEST_F(UninstallerTest, KeepsUserDataFilesUnlessAskedToRemoveThem) {
+    const std::wstring usersOwn = L"C:\\Users\\Public\\Documents\\Quillon\\Settings.xml";
+    const std::wstring dataFolder = L"C:\\Tools\\Data";
+    const std::wstring placed = dataFolder + L"\\Pictures.qlib";
+    const std::string userDataGone = "- file " + platform::WideToUtf8(dataFolder) + "\n- file " +
+                                     platform::WideToUtf8(placed) + "\n- file " + platform::WideToUtf8(usersOwn) + "\n";
+    const std::string uninstallerGone = "- file C:\\Tools\\Carpentix\n- file C:\\Tools\\Carpentix\\Uninstall.exe\n"
+                                        "- file C:\\Tools\\Carpentix\\Uninstall.ulog\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string gone;
+    } cases[] = {
+        {{}, uninstallerGone},
+        {{"/removeUSERdata"}, uninstallerGone + userDataGone},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(test.options));
+        fs::remove_all(host(L"C:\\Tools"));
+        writeFile(usersOwn, "the user's own settings");
+        writeFile(placed, "pictures");
+        ASSERT_NO_FATAL_FAILURE(PlaceUninstaller(
+            L"0000:00ff:1 -- " + kToolFolder + L"\r\n0001:0103:1 -- " + usersOwn + L"\r\n0002:00ff:1 -- " + dataFolder +
+            L"\r\n0003:0103:1 -- " + placed + L"\r\n0004:0102:1 -- " + kToolUninstaller + L"\r\n"));
+        const MachineSnapshot before = TakeSnapshot();
+
+        const ProgramResult result = Uninstall(test.options, kToolUninstaller);
+        EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(Difference(before, TakeSnapshot()), test.gone) << result.out;
+        if (test.options.empty()) {
+            EXPECT_NE(result.out.find(platform::WideToUtf8(dataFolder) + ": kept, not empty"), std::string::npos)
+                << result.out;
+        }
     }
 }
 
