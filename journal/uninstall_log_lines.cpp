@@ -64,7 +64,7 @@ std::optional<std::wstring> LineReader::NextUtf16Line(std::size_t room) {
         line += unit;
         if (unit == kLineFeed) break;
     }
-    if (failed_ || line.empty()) return Stop();
+    if (failed_ || line.empty()) return Stop(!failed_);
     return platform::Utf16ToWide(line);
 }
 
@@ -77,7 +77,7 @@ std::optional<std::wstring> LineReader::NextAnsiLine(std::size_t room) {
         line += static_cast<char>(*byte);
         if (*byte == '\n') break;
     }
-    if (failed_ || line.empty()) return Stop();
+    if (failed_ || line.empty()) return Stop(!failed_);
     auto text = FromThreadCodePage(line);
     if (!text) return Stop();
     return text;
@@ -105,8 +105,9 @@ void LineReader::Buffer(std::size_t count) {
     }
 }
 
-std::optional<std::wstring> LineReader::Stop() {
+std::optional<std::wstring> LineReader::Stop(bool atEnd) {
     stopped_ = true;
+    readToEnd_ = atEnd;
     return std::nullopt;
 }
 

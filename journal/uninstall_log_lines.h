@@ -25,6 +25,11 @@ public:
     // cut short by a failed read is dropped.
     std::optional<std::wstring> Next();
 
+    // After Next has answered nullopt: true when that was the end of the
+    // file, false when a line could not be taken (a failed read, a line too
+    // long for the buffer, text the code page cannot convert).
+    bool ReadToEnd() const { return readToEnd_; }
+
 private:
     enum class Mode { Undecided, Utf16, Ansi };
 
@@ -35,7 +40,8 @@ private:
     std::optional<platform::BYTE> NextByte();
     // At least count bytes buffered, unless the file ends or a read fails.
     void Buffer(std::size_t count);
-    std::optional<std::wstring> Stop();
+    // Ends the reading for good; atEnd: because the file has no more lines.
+    std::optional<std::wstring> Stop(bool atEnd = false);
 
     platform::HANDLE file_;
     Mode mode_ = Mode::Undecided;
@@ -43,6 +49,7 @@ private:
     bool stopped_ = false;
     bool ended_ = false;   // the file has no more bytes
     bool failed_ = false;  // a read failed
+    bool readToEnd_ = false;
     std::vector<platform::BYTE> buffer_;
     std::size_t position_ = 0;
 };

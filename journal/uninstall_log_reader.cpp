@@ -183,40 +183,6 @@ std::optional<std::wstring> ExistingFolder(std::wstring_view header, std::wstrin
     return folder;
 }
 
-// The whole file from its first byte; nullopt when a read fails.
-std::optional<std::string> ReadFromStart(platform::HANDLE file) {
-    if (!platform::SetFilePointerEx(file, 0, nullptr, platform::FILE_BEGIN)) return std::nullopt;
-    std::string bytes;
-    char chunk[4096];
-    for (;;) {
-        platform::DWORD read = 0;
-        if (!platform::ReadFile(file, chunk, sizeof chunk, &read)) return std::nullopt;
-        if (read == 0) return bytes;
-        bytes.append(chunk, read);
-    }
-}
-
-// The line reader answers nothing both at the end of the file and at a line
-// it cannot take (too long for its buffer, text the code page cannot
-// convert, a failed read). Whether the file holds a line of the given number
-// tells the two apart. Lines are framed as the line reader frames them: the
-// byte order mark chooses UTF-16 code units or bytes, a line ends after its
-// LF or at the end of the file, and an odd last byte of UTF-16 text is no
-// code unit.
-bool HoldsLine(platform::HANDLE file, std::size_t number) {
-    const std::optional<std::string> bytes = ReadFromStart(file);
-    if (!bytes) return true;  // whether the file ended there is unknown
-    const bool wide = bytes->starts_with("\xFF\xFE");
-    const std::size_t unit = wide ? 2 : 1;
-    std::size_t lineFeeds = 0;
-    for (std::size_t at = wide ? 2 : 0; at + unit <= bytes->size(); at += unit) {
-        // A unit after the number-th line end begins that line.
-        if (lineFeeds == number) return true;
-        if ((*bytes)[at] == '\n' && (!wide || (*bytes)[at + 1] == '\0')) ++lineFeeds;
-    }
-    return false;
-}
-
 // Reads the lines of file into read; stops at the first line it cannot
 // understand and answers its number, or nullopt at the end of the file.
 std::optional<std::size_t> ReadLines(platform::HANDLE file, UninstallLog& read) {
@@ -224,7 +190,7 @@ std::optional<std::size_t> ReadLines(platform::HANDLE file, UninstallLog& read) 
     bool versionOne = false;
     for (std::size_t number = 0;; ++number) {
         const auto next = lines.Next();
-        if (!next) return HoldsLine(file, number) ? std::optional(number) : std::nullopt;
+        if (!next) return lines.ReadToEnd() ? std::nullopt : std::optional(number);
         const std::wstring_view text = UpToNul(*next);
         if (text.empty()) continue;
         const std::wstring_view line = TrimEnd(text);
