@@ -1,6 +1,7 @@
 // Windows attributes, kept with each file in an extended attribute so that
 // they travel with it when it is renamed, and are copied with it.
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 
 #include <array>
@@ -57,9 +58,19 @@ std::vector<std::string> UserAttributeNames(int fd) {
 
 }  // namespace
 
-DWORD AttributesOf(const fs::path& host, bool directory) {
-    std::array<char, 4> bytes{};
-    return Present(Decode(bytes, ::getxattr(host.c_str(), kAttributeName, bytes.data(), bytes.size())), directory);
+// Read and written through a descriptor of the entry itself, so that a link
+// planted at the name never has its target's attributes read or changed.
+// On Z: the host's own files keep being read by path (opening a pipe there
+// would wait for its writer).
+DWORD AttributesOf(const Target& target, bool directory) {
+    if (target.place.door) {
+        std::array<char, 4> bytes{};
+        return Present(Decode(bytes, ::getxattr(target.host.c_str(), kAttributeName, bytes.data(), bytes.size())),
+                       directory);
+    }
+    const UniqueFd fd = OpenTarget(target, O_RDONLY);
+    if (!fd.valid()) return Present(std::nullopt, directory);
+    return AttributesOfFd(fd.get(), directory);
 }
 
 DWORD AttributesOfFd(int fd, bool directory) {
@@ -67,9 +78,13 @@ DWORD AttributesOfFd(int fd, bool directory) {
     return Present(Decode(bytes, ::fgetxattr(fd, kAttributeName, bytes.data(), bytes.size())), directory);
 }
 
-bool StoreAttributes(const fs::path& host, DWORD attributes) {
-    const auto bytes = Encode(attributes & kStoredAttributes);
-    return ::setxattr(host.c_str(), kAttributeName, bytes.data(), bytes.size(), 0) == 0;
+bool StoreAttributes(const Target& target, bool directory, DWORD attributes) {
+    if (target.place.door) {
+        const auto bytes = Encode(attributes & kStoredAttributes);
+        return ::setxattr(target.host.c_str(), kAttributeName, bytes.data(), bytes.size(), 0) == 0;
+    }
+    const UniqueFd fd = OpenTarget(target, O_RDONLY | (directory ? O_DIRECTORY : 0));
+    return fd.valid() && StoreAttributesFd(fd.get(), attributes);
 }
 
 bool StoreAttributesFd(int fd, DWORD attributes) {
@@ -101,21 +116,22 @@ using namespace posix::files;
 DWORD GetFileAttributesW(const wchar_t* path) {
     const auto target = Resolve(path);
     if (!target) return INVALID_FILE_ATTRIBUTES;
-    const Entry entry = Examine(target->host);
-    if (!entry.exists) {
-        SetLastError(entry.error != 0 ? entry.error : MissingError(target->host));
+    const Entry entry = Examine(*target);
+    if (entry.error != 0 || !entry.exists) {
+        SetLastError(entry.error != 0 ? entry.error : MissingError(*target));
         return INVALID_FILE_ATTRIBUTES;
     }
     SetLastError(ERROR_SUCCESS);
-    return AttributesOf(target->host, entry.directory);
+    return AttributesOf(*target, entry.directory);
 }
 
 bool SetFileAttributesW(const wchar_t* path, DWORD attributes) {
     const auto target = Resolve(path, kMaxFileLength, faults::Operation::SetAttributes);
     if (!target) return false;
-    const Entry entry = Examine(target->host);
-    if (!entry.exists) return Fail(entry.error != 0 ? entry.error : MissingError(target->host));
-    if (!StoreAttributes(target->host, attributes)) return Fail(ErrorForPath(errno, target->host));
+    const Entry entry = Examine(*target);
+    if (entry.error != 0) return Fail(entry.error);
+    if (!entry.exists) return Fail(MissingError(*target));
+    if (!StoreAttributes(*target, entry.directory, attributes)) return Fail(ErrorForPath(errno, *target));
     SetLastError(ERROR_SUCCESS);
     return true;
 }

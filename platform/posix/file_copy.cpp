@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/posix/file_internal.h"
+#include "platform/posix/host_entry.h"
 #include "platform/posix/host_error.h"
 #include "platform/posix/security_store.h"
 
@@ -47,6 +48,8 @@ bool CopyTimes(int from, int to) {
 
 }  // namespace
 
+// An existing target is opened (never through a link) and written into, not
+// deleted and made anew, so its name cannot be swapped in between.
 bool CopyOne(const Target& from, const Target& to, bool failIfExists) {
     auto source = OpenFile(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
     if (!source) return false;
@@ -59,13 +62,15 @@ bool CopyOne(const Target& from, const Target& to, bool failIfExists) {
     // file, kept by a replaced one), not from the source.
     const auto ownSecurity = security::ReadStoredFd(target->fd());
     if (CopyContents(source->fd(), target->fd()) && CopyUserAttributes(source->fd(), target->fd()) &&
-        security::RestoreStoredFd(target->fd(), ownSecurity) && CopyTimes(source->fd(), target->fd())) {
+        security::RestoreStoredFd(target->fd(), ownSecurity) && CopyTimes(source->fd(), target->fd()) &&
+        (!IsProgramName(to.place.name) || MakeRunnable(target->fd()))) {
         return true;
     }
-    // A partial copy is not left behind.
+    // A partial copy is not left behind; the name is removed, never what a
+    // link put there since would point at.
     const DWORD error = ErrorFromErrno(errno);
     target.reset();
-    ::unlink(to.host.c_str());
+    ::unlinkat(to.place.folderFd(), to.place.name.c_str(), 0);
     return Fail(error);
 }
 

@@ -1,15 +1,20 @@
 // Folder listings: FindFirstFileW, FindNextFileW, FindClose. The listing is
 // taken when the search starts; FindNextFileW hands it out entry by entry.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/posix/file_internal.h"
+#include "platform/posix/host_entry.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -59,20 +64,34 @@ bool Matches(std::wstring_view pattern, std::wstring_view name) {
     return false;
 }
 
-// The data of one entry; false when the host cannot tell about it.
-bool Describe(const fs::path& host, const std::wstring& name, WIN32_FIND_DATAW& data) {
+// The data of one entry; false when the host cannot tell about it. Inside
+// the machine a link (or pipe, socket, device) shows as itself: a plain entry
+// that calls on it then refuse, never with its target's facts.
+bool Describe(const Target& entry, const std::wstring& name, WIN32_FIND_DATAW& data) {
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) return false;
-    const bool directory = S_ISDIR(st.st_mode);
-    const auto size = directory ? 0 : static_cast<std::uint64_t>(st.st_size);
+    if (!posix::StatEntry(entry.place, st)) return false;
+    const bool windows = posix::IsWindowsEntry(entry.place, st);
+    const bool directory = windows && S_ISDIR(st.st_mode);
+    const auto size = directory || !windows ? 0 : static_cast<std::uint64_t>(st.st_size);
     data = WIN32_FIND_DATAW{};
-    data.dwFileAttributes = AttributesOf(host, directory);
+    data.dwFileAttributes = windows ? AttributesOf(entry, directory) : FILE_ATTRIBUTE_NORMAL;
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
     const std::size_t length = std::min<std::size_t>(name.size(), MAX_PATH - 1);
     name.copy(data.cFileName, length);
     data.cFileName[length] = L'\0';
     return true;
+}
+
+// The entry called name in the folder open as folderFd.
+Target Child(const Target& folder, const std::shared_ptr<const posix::UniqueFd>& folderFd, const std::string& name) {
+    Target child;
+    child.host = folder.host / name;
+    child.place.path = child.host;
+    child.place.folder = folderFd;
+    child.place.name = name;
+    child.place.door = folder.place.door;
+    return child;
 }
 
 // Splits "C:\dir\*.txt" into the folder "C:\dir\" and the name pattern.
@@ -86,27 +105,40 @@ std::pair<std::wstring, std::wstring> SplitPattern(std::wstring_view pattern) {
     return {folder, std::wstring(pattern.substr(cut))};
 }
 
-void AddDotEntries(const Target& folder, std::vector<WIN32_FIND_DATAW>& entries, std::wstring_view pattern) {
+void AddDotEntries(const Target& folder, const std::shared_ptr<const posix::UniqueFd>& folderFd,
+                   std::vector<WIN32_FIND_DATAW>& entries, std::wstring_view pattern) {
     if (SplitPath(folder.full).names.empty()) return;  // a drive's root has none
     WIN32_FIND_DATAW data;
-    if (Matches(pattern, L".") && Describe(folder.host, L".", data)) entries.push_back(data);
-    if (Matches(pattern, L"..") && Describe(folder.host.parent_path(), L"..", data)) entries.push_back(data);
+    if (Matches(pattern, L".") && Describe(Child(folder, folderFd, "."), L".", data)) entries.push_back(data);
+    if (Matches(pattern, L"..") && Describe(Child(folder, folderFd, ".."), L"..", data)) entries.push_back(data);
 }
 
 bool FoldedLess(const WIN32_FIND_DATAW& a, const WIN32_FIND_DATAW& b) {
     return FoldCase(std::wstring_view(a.cFileName)) < FoldCase(std::wstring_view(b.cFileName));
 }
 
+// The folder is opened without following a link and listed through its
+// descriptor, so that each entry is examined where it was found.
 std::vector<WIN32_FIND_DATAW> List(const Target& folder, std::wstring_view pattern) {
     std::vector<WIN32_FIND_DATAW> entries;
-    AddDotEntries(folder, entries, pattern);
+    auto folderFd = std::make_shared<const posix::UniqueFd>(OpenTarget(folder, O_RDONLY | O_DIRECTORY));
+    if (!folderFd->valid()) return entries;
+    AddDotEntries(folder, folderFd, entries, pattern);
     const std::size_t dots = entries.size();
-    std::error_code ec;
-    for (fs::directory_iterator it(folder.host, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::wstring name = Utf8ToWide(it->path().filename().string());
-        WIN32_FIND_DATAW data;
-        if (Matches(pattern, name) && Describe(it->path(), name, data)) entries.push_back(data);
+    const int listing = ::fcntl(folderFd->get(), F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
+    if (dir == nullptr) {
+        if (listing >= 0) ::close(listing);
+        return entries;
     }
+    while (const dirent* found = ::readdir(dir)) {
+        const std::string hostName = found->d_name;
+        if (hostName == "." || hostName == "..") continue;
+        const std::wstring name = Utf8ToWide(hostName);
+        WIN32_FIND_DATAW data;
+        if (Matches(pattern, name) && Describe(Child(folder, folderFd, hostName), name, data)) entries.push_back(data);
+    }
+    ::closedir(dir);
     std::sort(entries.begin() + static_cast<std::ptrdiff_t>(dots), entries.end(), FoldedLess);
     return entries;
 }
@@ -116,11 +148,14 @@ std::vector<WIN32_FIND_DATAW> Single(const wchar_t* pattern) {
     std::vector<WIN32_FIND_DATAW> entries;
     const auto target = Resolve(pattern);
     if (!target) return entries;
+    const Entry entry = Examine(*target);
     WIN32_FIND_DATAW data;
-    if (Describe(target->host, Utf8ToWide(target->host.filename().string()), data)) {
+    if (entry.error != 0) {
+        SetLastError(entry.error);
+    } else if (entry.exists && Describe(*target, Utf8ToWide(target->host.filename().string()), data)) {
         entries.push_back(data);
     } else {
-        SetLastError(MissingError(target->host));
+        SetLastError(MissingError(*target));
     }
     return entries;
 }
@@ -141,7 +176,7 @@ HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
     if (HasWildcards(name)) {
         const auto folder = Resolve(folderText.c_str());
         if (!folder) return INVALID_HANDLE_VALUE;
-        const Entry entry = Examine(folder->host);
+        const Entry entry = Examine(*folder);
         if (!entry.exists || !entry.directory) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;

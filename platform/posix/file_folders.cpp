@@ -1,5 +1,6 @@
 // Creating and removing folders.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,13 +20,13 @@ bool CreateDirectoryW(const wchar_t* path) {
     const auto target = Resolve(path, kMaxFolderLength, faults::Operation::FolderCreate);
     if (!target) return false;
     auto guard = LockFiles();
-    const Entry entry = Examine(target->host);
+    const Entry entry = Examine(*target);
     if (entry.error != 0) return Fail(entry.error);
     if (entry.exists) return Fail(ERROR_ALREADY_EXISTS);
-    const Entry parent = Examine(target->host.parent_path());
-    if (!parent.exists || !parent.directory) return Fail(ERROR_PATH_NOT_FOUND);
-    if (::mkdir(target->host.c_str(), 0777) != 0) {
-        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, target->host));
+    if (!target->place.folderExists()) return Fail(ERROR_PATH_NOT_FOUND);
+    // mkdirat never follows a link that appeared at the name.
+    if (::mkdirat(target->place.folderFd(), target->place.name.c_str(), 0777) != 0) {
+        return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, *target));
     }
     posix::security::InheritOnCreate(target->host, true);
     SetLastError(ERROR_SUCCESS);
@@ -38,13 +39,15 @@ bool RemoveDirectoryW(const wchar_t* path) {
     // A drive's root is never removed.
     if (SplitPath(target->full).names.empty()) return Fail(ERROR_ACCESS_DENIED);
     auto guard = LockFiles();
-    const Entry entry = Examine(target->host);
+    const Entry entry = Examine(*target);
     if (entry.error != 0) return Fail(entry.error);
-    if (!entry.exists) return Fail(MissingError(target->host));
+    if (!entry.exists) return Fail(MissingError(*target));
     if (!entry.directory) return Fail(ERROR_DIRECTORY);
-    if ((AttributesOf(target->host, true) & FILE_ATTRIBUTE_READONLY) != 0) return Fail(ERROR_ACCESS_DENIED);
+    if ((AttributesOf(*target, true) & FILE_ATTRIBUTE_READONLY) != 0) return Fail(ERROR_ACCESS_DENIED);
     if (!AllOpenShareDelete(entry.id)) return Fail(ERROR_SHARING_VIOLATION);
-    if (::rmdir(target->host.c_str()) != 0) return Fail(ErrorForPath(errno, target->host));
+    if (::unlinkat(target->place.folderFd(), target->place.name.c_str(), AT_REMOVEDIR) != 0) {
+        return Fail(ErrorForPath(errno, *target));
+    }
     SetLastError(ERROR_SUCCESS);
     return true;
 }

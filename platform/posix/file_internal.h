@@ -4,6 +4,8 @@
 // the file object behind a file handle.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <compare>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include "platform/faults.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/posix/hostpath.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/types.h"
 
 namespace platform::posix::files {
@@ -23,10 +27,12 @@ namespace fs = std::filesystem;
 
 // ---- paths -----------------------------------------------------------------
 
-// A Windows path made ready for a host call.
+// A Windows path made ready for a host call. Inside the machine every call
+// acts on place.name relative to place.folder and never follows a link.
 struct Target {
     std::wstring full;  // the full Windows path: what fault rules see
     fs::path host;
+    HostPlace place;
 };
 
 // The longest paths the file functions accept (characters, without the
@@ -47,7 +53,11 @@ struct FileId {
     auto operator<=>(const FileId&) const = default;
 };
 
-// What the host knows about an entry (links followed).
+FileId IdOf(const struct stat& st);
+
+// What the host knows about an entry (a link inside the machine is not
+// followed: it, and a pipe, socket or device, is the error
+// ERROR_CANT_ACCESS_FILE).
 struct Entry {
     bool exists = false;
     bool directory = false;
@@ -55,14 +65,18 @@ struct Entry {
     DWORD error = 0;  // set when the entry could not be examined for another reason than absence
 };
 
-Entry Examine(const fs::path& host);
+Entry Examine(const Target& target);
 
 // The error for an absent entry: ERROR_FILE_NOT_FOUND when its folder exists,
 // ERROR_PATH_NOT_FOUND when a folder on the way is missing.
-DWORD MissingError(const fs::path& host);
+DWORD MissingError(const Target& target);
 
-// A host errno as a Windows error, telling the two kinds of absence apart.
-DWORD ErrorForPath(int error, const fs::path& host);
+// A host errno of a call on the target as a Windows error, telling the two
+// kinds of absence apart.
+DWORD ErrorForPath(int error, const Target& target);
+
+// Opens the target's entry as OpenEntry (host_entry.h) does.
+UniqueFd OpenTarget(const Target& target, int flags);
 
 // Sets the last error and returns false: the common failure path.
 bool Fail(DWORD error);
@@ -76,11 +90,11 @@ inline constexpr DWORD kStoredAttributes =
     FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // The Windows attributes of an entry as GetFileAttributesW reports them.
-DWORD AttributesOf(const fs::path& host, bool directory);
+DWORD AttributesOf(const Target& target, bool directory);
 DWORD AttributesOfFd(int fd, bool directory);
 
 // Stores attributes (the kStoredAttributes part); false with errno set.
-bool StoreAttributes(const fs::path& host, DWORD attributes);
+bool StoreAttributes(const Target& target, bool directory, DWORD attributes);
 bool StoreAttributesFd(int fd, DWORD attributes);
 
 // Makes the user.* extended attributes of to equal those of from: the

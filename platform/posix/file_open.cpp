@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/posix/file_internal.h"
+#include "platform/posix/host_entry.h"
 #include "platform/posix/host_error.h"
 #include "platform/posix/security_store.h"
 
@@ -58,17 +59,14 @@ DWORD NewFileAttributes(DWORD flagsAndAttributes) {
     return (flagsAndAttributes & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE;
 }
 
-std::unique_ptr<FileObject> Adopt(int fd, const Target& target, const OpenMode& mode, bool directory) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        SetLastError(ErrorFromErrno(error));
-        return nullptr;
-    }
-    const FileId id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    return std::make_unique<FileObject>(fd, target.full, id, mode, directory);
+std::unique_ptr<FileObject> Adopt(UniqueFd fd, const Target& target, const FileId& id, const OpenMode& mode,
+                                  bool directory) {
+    return std::make_unique<FileObject>(fd.release(), target.full, id, mode, directory);
 }
+
+// The host's mode of a new file: Windows has no execute permission, so only a
+// file named as a program gets one (the umask still applies).
+mode_t NewFileMode(const Target& target) { return IsProgramName(target.place.name) ? 0777 : 0666; }
 
 std::unique_ptr<FileObject> OpenFolder(const Target& target, const Entry& entry, const OpenMode& mode,
                                        DWORD disposition, DWORD flagsAndAttributes) {
@@ -81,14 +79,17 @@ std::unique_ptr<FileObject> OpenFolder(const Target& target, const Entry& entry,
         Fail(ERROR_SHARING_VIOLATION);
         return nullptr;
     }
-    const int fd = ::open(target.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        Fail(ErrorForPath(errno, target.host));
+    UniqueFd fd = OpenTarget(target, O_RDONLY | O_DIRECTORY);
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        Fail(ErrorForPath(errno, target));
         return nullptr;
     }
-    return Adopt(fd, target, mode, true);
+    return Adopt(std::move(fd), target, IdOf(st), mode, true);
 }
 
+// The file is opened first and every check made on the descriptor: what was
+// examined by name may have been swapped since.
 std::unique_ptr<FileObject> OpenExisting(const Target& target, const Entry& entry, const OpenMode& mode,
                                          DWORD disposition, DWORD flagsAndAttributes) {
     if (disposition == CREATE_NEW) {
@@ -97,8 +98,14 @@ std::unique_ptr<FileObject> OpenExisting(const Target& target, const Entry& entr
     }
     if (entry.directory) return OpenFolder(target, entry, mode, disposition, flagsAndAttributes);
 
+    UniqueFd fd = OpenTarget(target, HostFlags(mode));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        Fail(ErrorForPath(errno, target));
+        return nullptr;
+    }
     // The host lets root write anything, so read-only is checked here.
-    const DWORD attributes = AttributesOf(target.host, false);
+    const DWORD attributes = AttributesOfFd(fd.get(), false);
     const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     const bool supersede = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
     if (readOnly && (mode.write || mode.remove || supersede)) {
@@ -111,44 +118,47 @@ std::unique_ptr<FileObject> OpenExisting(const Target& target, const Entry& entr
         Fail(ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    if (ConflictsWithOpen(entry.id, mode)) {
+    const FileId id = IdOf(st);
+    if (ConflictsWithOpen(id, mode)) {
         Fail(ERROR_SHARING_VIOLATION);
         return nullptr;
     }
-    const int fd = ::open(target.host.c_str(), HostFlags(mode) | (supersede ? O_TRUNC : 0));
-    if (fd < 0) {
-        Fail(ErrorForPath(errno, target.host));
+    // The file is written into, never deleted and made anew: a name that is
+    // replaced keeps its identity (and cannot be swapped for a link).
+    if (supersede && S_ISREG(st.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
+        Fail(ErrorForPath(errno, target));
         return nullptr;
     }
     if (disposition == CREATE_ALWAYS) {
-        StoreAttributesFd(fd, NewFileAttributes(flagsAndAttributes));
+        StoreAttributesFd(fd.get(), NewFileAttributes(flagsAndAttributes));
     } else if (disposition == TRUNCATE_EXISTING) {
-        StoreAttributesFd(fd, (attributes & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE);
+        StoreAttributesFd(fd.get(), (attributes & kStoredAttributes) | FILE_ATTRIBUTE_ARCHIVE);
     }
-    return Adopt(fd, target, mode, false);
+    return Adopt(std::move(fd), target, id, mode, false);
 }
 
 std::unique_ptr<FileObject> CreateNew(const Target& target, const OpenMode& mode, DWORD disposition,
                                       DWORD flagsAndAttributes) {
     if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
-        Fail(MissingError(target.host));
+        Fail(MissingError(target));
         return nullptr;
     }
-    const Entry parent = Examine(target.host.parent_path());
-    if (!parent.exists || !parent.directory) {
+    if (!target.place.folderExists()) {
         Fail(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
-    // Windows has no execute permission: every file may be a program, as a
-    // placed program must be startable (the umask still applies).
-    const int fd = ::open(target.host.c_str(), HostFlags(mode) | O_CREAT | O_EXCL, 0777);
-    if (fd < 0) {
-        Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorForPath(errno, target.host));
+    // O_EXCL: whatever appeared at the name meanwhile (a link among it) is
+    // never followed nor opened.
+    const int flags = HostFlags(mode) | O_CREAT | O_EXCL | target.place.noFollow();
+    UniqueFd fd(::openat(target.place.folderFd(), target.place.name.c_str(), flags, NewFileMode(target)));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0) {
+        Fail(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorForPath(errno, target));
         return nullptr;
     }
-    StoreAttributesFd(fd, NewFileAttributes(flagsAndAttributes));
+    StoreAttributesFd(fd.get(), NewFileAttributes(flagsAndAttributes));
     security::InheritOnCreate(target.host, false);
-    return Adopt(fd, target, mode, false);
+    return Adopt(std::move(fd), target, IdOf(st), mode, false);
 }
 
 }  // namespace
@@ -165,7 +175,7 @@ std::unique_ptr<FileObject> OpenFile(const Target& target, DWORD access, DWORD s
         return nullptr;
     }
     auto guard = LockFiles();
-    const Entry entry = Examine(target.host);
+    const Entry entry = Examine(target);
     if (entry.error != 0) {
         Fail(entry.error);
         return nullptr;
@@ -175,7 +185,11 @@ std::unique_ptr<FileObject> OpenFile(const Target& target, DWORD access, DWORD s
     auto created = CreateNew(target, mode, disposition, flagsAndAttributes);
     if (created || disposition == CREATE_NEW || GetLastError() != ERROR_FILE_EXISTS) return created;
     // Another process created the file meanwhile: open it as an existing one.
-    const Entry now = Examine(target.host);
+    const Entry now = Examine(target);
+    if (now.error != 0) {
+        Fail(now.error);
+        return nullptr;
+    }
     if (!now.exists) return nullptr;
     if (existed != nullptr) *existed = true;
     return OpenExisting(target, now, mode, disposition, flagsAndAttributes);

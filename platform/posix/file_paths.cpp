@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/path.h"
 #include "platform/posix/file_internal.h"
+#include "platform/posix/host_entry.h"
 #include "platform/posix/host_error.h"
 #include "platform/posix/hostpath.h"
 
@@ -37,35 +38,43 @@ std::optional<Target> Resolve(const wchar_t* path, std::size_t maxLength,
         Fail(ERROR_FILENAME_EXCED_RANGE);
         return std::nullopt;
     }
-    auto host = ToHostPath(full);
-    if (host.error != ERROR_SUCCESS) {
-        Fail(host.error);
+    HostPlace place = Locate(full);
+    if (place.error != ERROR_SUCCESS) {
+        Fail(place.error);
         return std::nullopt;
     }
-    return Target{std::move(full), std::move(host.path)};
+    fs::path host = place.path;
+    return Target{std::move(full), std::move(host), std::move(place)};
 }
 
-Entry Examine(const fs::path& host) {
+FileId IdOf(const struct stat& st) {
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+Entry Examine(const Target& target) {
     Entry entry;
     struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) entry.error = ErrorFromErrno(errno);
+    if (!StatEntry(target.place, st)) {
+        if (errno != ENOENT && errno != ENOTDIR) entry.error = ErrorForPath(errno, target);
         return entry;
     }
     entry.exists = true;
+    // Inside the machine the entry itself is seen, never a link's target.
+    if (!IsWindowsEntry(target.place, st)) entry.error = ERROR_CANT_ACCESS_FILE;
     entry.directory = S_ISDIR(st.st_mode);
-    entry.id = FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    entry.id = IdOf(st);
     return entry;
 }
 
-DWORD MissingError(const fs::path& host) {
-    const Entry parent = Examine(host.parent_path());
-    return parent.exists && parent.directory ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+DWORD MissingError(const Target& target) {
+    return target.place.folderExists() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
-DWORD ErrorForPath(int error, const fs::path& host) {
-    if (error == ENOENT) return MissingError(host);
-    return ErrorFromErrno(error);
+DWORD ErrorForPath(int error, const Target& target) {
+    if (error == ENOENT) return MissingError(target);
+    return target.place.door ? ErrorFromErrno(error) : ErrorFromEntryErrno(error);
 }
+
+UniqueFd OpenTarget(const Target& target, int flags) { return OpenEntry(target.place, flags); }
 
 }  // namespace platform::posix::files

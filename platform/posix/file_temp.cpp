@@ -51,11 +51,14 @@ void CopyOut(const std::wstring& text, wchar_t* buffer) {
     buffer[text.size()] = L'\0';
 }
 
+// False with the last error set: ERROR_DIRECTORY, or ERROR_CANT_ACCESS_FILE
+// for a link (which names no folder of the machine).
 bool IsFolder(const wchar_t* path) {
     const auto target = Resolve(path);
-    if (!target) return false;
-    const Entry entry = Examine(target->host);
-    return entry.exists && entry.directory;
+    if (!target) return Fail(GetLastError() == ERROR_CANT_ACCESS_FILE ? ERROR_CANT_ACCESS_FILE : ERROR_DIRECTORY);
+    const Entry entry = Examine(*target);
+    if (entry.error == ERROR_CANT_ACCESS_FILE) return Fail(entry.error);
+    return (entry.exists && entry.directory) || Fail(ERROR_DIRECTORY);
 }
 
 }  // namespace
@@ -98,10 +101,7 @@ unsigned int GetTempFileNameW(const wchar_t* path, const wchar_t* prefix, unsign
         SetLastError(ERROR_SUCCESS);
         return unique;
     }
-    if (!IsFolder(path)) {
-        SetLastError(ERROR_DIRECTORY);
-        return 0;
-    }
+    if (!IsFolder(path)) return 0;
     for (unsigned int tries = 1; tries < kNumbers; ++tries) {
         const unsigned int number = NextCandidate();
         const std::wstring name = TempName(folder, lead, number);

@@ -43,6 +43,11 @@ DWORD ErrorFromErrorCode(const std::error_code& error) {
     return ERROR_GEN_FAILURE;
 }
 
+DWORD ErrorFromEntryErrno(int error) {
+    if (error == ELOOP || error == ENXIO) return ERROR_CANT_ACCESS_FILE;
+    return ErrorFromErrno(error);
+}
+
 bool FailFromErrno() {
     SetLastError(ErrorFromErrno(errno));
     return false;

@@ -44,10 +44,12 @@
 
 #include "platform/error.h"
 #include "platform/faults.h"
+#include "platform/posix/host_entry.h"
 #include "platform/posix/host_error.h"
 #include "platform/posix/hostpath.h"
 #include "platform/posix/registry_handles.h"
 #include "platform/posix/registry_store.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/registry.h"
 #include "platform/security.h"
 #include "platform/text.h"
@@ -254,68 +256,61 @@ void WriteContents(Store& store, KeyId id, const HiveKey& key) {
 
 // ---- files ----
 
-LONG HostFile(const wchar_t* file, std::string& host) {
+LONG HostFile(const wchar_t* file, posix::HostPlace& place) {
     if (file == nullptr || *file == L'\0') return Code(ERROR_INVALID_PARAMETER);
-    const auto mapped = posix::ToHostPath(file);
-    if (mapped.error != ERROR_SUCCESS) return Code(mapped.error);
-    host = mapped.path.string();
-    return Code(ERROR_SUCCESS);
+    place = posix::Locate(file);
+    return Code(place.error);
 }
 
 // The Windows error of a failed open: a missing folder on the way is
 // ERROR_PATH_NOT_FOUND, as opposed to a missing file.
-DWORD OpenError(const std::string& host, int error) {
-    if (error == ENOENT) {
-        struct stat st {};
-        const auto slash = host.rfind('/');
-        const std::string folder = slash == std::string::npos || slash == 0 ? "/" : host.substr(0, slash);
-        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-    }
-    return posix::ErrorFromErrno(error);
+DWORD OpenError(const posix::HostPlace& place, int error) {
+    if (error == ENOENT && !place.folderExists()) return ERROR_PATH_NOT_FOUND;
+    return place.door ? posix::ErrorFromErrno(error) : posix::ErrorFromEntryErrno(error);
 }
 
-// Creates the file, failing when it exists, and writes all bytes. A file
-// that could not be written completely is removed again.
-LONG WriteNewFile(const std::string& host, std::span<const BYTE> bytes) {
-    const int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return Code(OpenError(host, errno));
+// Creates the file exclusively and writes all bytes: whatever is at the name
+// (a file, or a link planted there) makes the save fail with
+// ERROR_ALREADY_EXISTS and is never followed nor replaced. A file that could
+// not be written completely is removed again.
+LONG WriteNewFile(const posix::HostPlace& place, std::span<const BYTE> bytes) {
+    if (!place.folderExists()) return Code(ERROR_PATH_NOT_FOUND);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | place.noFollow();
+    posix::UniqueFd fd(::openat(place.folderFd(), place.name.c_str(), flags, 0666));
+    if (!fd.valid()) return Code(OpenError(place, errno));
+    auto removeWith = [&](DWORD error) {
+        ::unlinkat(place.folderFd(), place.name.c_str(), 0);
+        return Code(error);
+    };
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const DWORD error = n < 0 ? posix::ErrorFromErrno(errno) : ERROR_WRITE_FAULT;
-            ::close(fd);
-            ::unlink(host.c_str());
-            return Code(error);
+            fd.close();
+            return removeWith(error);
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) {
-        const DWORD error = posix::ErrorFromErrno(errno);
-        ::unlink(host.c_str());
-        return Code(error);
-    }
+    if (!fd.close()) return removeWith(posix::ErrorFromErrno(errno));
     return Code(ERROR_SUCCESS);
 }
 
-LONG ReadWholeFile(const std::string& host, std::vector<BYTE>& bytes) {
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Code(OpenError(host, errno));
+// Opened as every file of the machine: through no link, never waiting on a
+// pipe.
+LONG ReadWholeFile(const posix::HostPlace& place, std::vector<BYTE>& bytes) {
+    const posix::UniqueFd fd = posix::OpenEntry(place, O_RDONLY);
+    if (!fd.valid()) return Code(OpenError(place, errno));
     bytes.clear();
     std::array<BYTE, 65536> buffer{};
     while (true) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const DWORD error = posix::ErrorFromErrno(errno);
-            ::close(fd);
-            return Code(error);
-        }
+        if (n < 0) return Code(posix::ErrorFromErrno(errno));
         if (n == 0) break;
         bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
     }
-    ::close(fd);
     return Code(ERROR_SUCCESS);
 }
 
@@ -328,7 +323,7 @@ LONG SaveKey(HKEY key, const wchar_t* file) {
     if (const LONG error = RequireHivePrivilege(HiveOperation::Save)) return error;
     registry::HandleName name;
     if (const LONG error = registry::NameOf(key, name)) return error;
-    std::string host;
+    posix::HostPlace host;
     if (const LONG error = HostFile(file, host)) return error;
     if (const auto injected = faults::FailureFor(faults::Operation::RegistrySave, name.path)) return Code(*injected);
 
@@ -351,7 +346,7 @@ LONG RestoreKey(HKEY key, const wchar_t* file, DWORD flags) {
     if ((flags & ~REG_FORCE_RESTORE) != 0) return Code(ERROR_INVALID_PARAMETER);
     registry::HandleName name;
     if (const LONG error = registry::NameOf(key, name)) return error;
-    std::string host;
+    posix::HostPlace host;
     if (const LONG error = HostFile(file, host)) return error;
     if (const auto injected = faults::FailureFor(faults::Operation::RegistryRestore, name.path)) {
         return Code(*injected);

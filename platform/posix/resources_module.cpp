@@ -33,7 +33,8 @@ bool ReadTrailer(int fd, std::uint64_t fileSize, std::array<std::byte, posix::kT
 }  // namespace
 
 std::unique_ptr<ModuleObject> ModuleObject::Open(const fs::path& host, DWORD* error, const fs::path& openAs) {
-    posix::UniqueFd fd(::open((openAs.empty() ? host : openAs).c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a pipe at the name is refused below instead of waited on.
+    posix::UniqueFd fd(::open((openAs.empty() ? host : openAs).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         *error = posix::ErrorFromErrno(errno);
         return nullptr;

@@ -3,6 +3,7 @@
 // GetFileSecurityW and SetFileSecurityW. Access is not checked against it:
 // the layer keeps and returns descriptors exactly.
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
@@ -41,9 +42,11 @@ std::optional<Bytes> ReadAttribute(Getter get) {
 
 }  // namespace
 
+// By path the entry itself is read and written, never a link's target (the
+// user attributes of a link cannot be set at all).
 std::optional<Bytes> ReadStored(const fs::path& host) {
     return ReadAttribute([&](void* buffer, std::size_t size) {
-        return ::getxattr(host.c_str(), kAttributeName, buffer, size);
+        return ::lgetxattr(host.c_str(), kAttributeName, buffer, size);
     });
 }
 
@@ -52,7 +55,7 @@ std::optional<Bytes> ReadStoredFd(int fd) {
 }
 
 bool WriteStored(const fs::path& host, std::span<const BYTE> bytes) {
-    return ::setxattr(host.c_str(), kAttributeName, bytes.data(), bytes.size(), 0) == 0;
+    return ::lsetxattr(host.c_str(), kAttributeName, bytes.data(), bytes.size(), 0) == 0;
 }
 
 bool RestoreStoredFd(int fd, const std::optional<Bytes>& stored) {
@@ -86,12 +89,20 @@ struct Object {
 std::optional<Object> FindObject(const wchar_t* path) {
     auto target = files::Resolve(path);
     if (!target) return std::nullopt;
-    const files::Entry entry = files::Examine(target->host);
-    if (!entry.exists) {
-        files::Fail(entry.error != 0 ? entry.error : files::MissingError(target->host));
+    const files::Entry entry = files::Examine(*target);
+    if (entry.error != 0 || !entry.exists) {
+        files::Fail(entry.error != 0 ? entry.error : files::MissingError(*target));
         return std::nullopt;
     }
     return Object{std::move(*target), entry.directory};
+}
+
+// Writes the descriptor through a descriptor of the object itself, opened
+// without following a link; on Z: by path, as the host's own files always were.
+bool Store(const files::Target& target, bool directory, std::span<const BYTE> bytes) {
+    if (target.place.door) return WriteStored(target.host, bytes);
+    const posix::UniqueFd fd = files::OpenTarget(target, O_RDONLY | (directory ? O_DIRECTORY : 0));
+    return fd.valid() && RestoreStoredFd(fd.get(), Bytes(bytes.begin(), bytes.end()));
 }
 
 // The parts of a descriptor that the information bits ask for.
@@ -159,7 +170,7 @@ bool SetFileSecurityW(const wchar_t* path, SECURITY_INFORMATION information, PSE
     }
     const Descriptor current = EffectiveDescriptor(object->target.host, object->directory).value_or(Descriptor{});
     const Bytes bytes = ToSelfRelative(Merge(current, *change, information));
-    if (!WriteStored(object->target.host, bytes)) return files::Fail(files::ErrorForPath(errno, object->target.host));
+    if (!Store(object->target, object->directory, bytes)) return files::Fail(files::ErrorForPath(errno, object->target));
     SetLastError(ERROR_SUCCESS);
     return true;
 }
