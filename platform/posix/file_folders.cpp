@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/security_store.h"
+#include "platform/posix/unique_fd.h"
 
 namespace platform {
 
@@ -28,7 +29,13 @@ bool CreateDirectoryW(const wchar_t* path) {
     if (::mkdirat(target->place.folderFd(), target->place.name.c_str(), 0777) != 0) {
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, *target));
     }
-    posix::security::InheritOnCreate(target->host, true);
+    // The new folder's descriptor is written through the folder just made,
+    // never through its name again.
+    const posix::UniqueFd created(
+        ::openat(target->place.folderFd(), target->place.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (created.valid()) {
+        posix::security::InheritOnCreate(target->place.folderFd(), target->host.parent_path(), created.get(), true);
+    }
     SetLastError(ERROR_SUCCESS);
     return true;
 }

@@ -157,7 +157,7 @@ std::unique_ptr<FileObject> CreateNew(const Target& target, const OpenMode& mode
         return nullptr;
     }
     StoreAttributesFd(fd.get(), NewFileAttributes(flagsAndAttributes));
-    security::InheritOnCreate(target.host, false);
+    security::InheritOnCreate(target.place.folderFd(), target.host.parent_path(), fd.get(), false);
     return Adopt(std::move(fd), target, IdOf(st), mode, false);
 }
 

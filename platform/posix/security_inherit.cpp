@@ -14,10 +14,13 @@
 // inherit-only one), as the system does. Objects here carry no owner, so
 // the effective part of a CREATOR OWNER or CREATOR GROUP entry is left out.
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <system_error>
 
 #include "platform/posix/security_store.h"
+#include "platform/posix/unique_fd.h"
 
 namespace platform::posix::security {
 
@@ -125,14 +128,18 @@ std::optional<Descriptor> EffectiveDescriptor(const fs::path& host, bool contain
     return InheritedDescriptor(*above, container);
 }
 
-void InheritOnCreate(const fs::path& host, bool container) {
-    const auto above = EffectiveDescriptor(host.lexically_normal().parent_path(), true);
+void InheritOnCreate(int folderFd, const fs::path& folderHost, int entryFd, bool container) {
+    std::optional<Descriptor> above;
+    if (auto stored = ReadStoredFd(folderFd)) above = ParseSelfRelative(*stored);
+    // A folder made outside the layer has the descriptor of the nearest
+    // folder above it that has one.
+    if (!above) above = EffectiveDescriptor(folderHost, true);
     if (!above) return;
     const auto inherited = InheritedDescriptor(*above, container);
     if (!inherited) return;
     // A file system without extended attributes keeps no security; the
     // creation itself has succeeded all the same.
-    WriteStored(host, ToSelfRelative(*inherited));
+    RestoreStoredFd(entryFd, ToSelfRelative(*inherited));
 }
 
 void EnsureDriveRootSecurity(const fs::path& driveFolder) {
@@ -145,7 +152,11 @@ void CreateFoldersInheriting(const fs::path& host) {
     const fs::path normal = host.lexically_normal();
     if (normal.empty() || fs::exists(normal, ec)) return;
     CreateFoldersInheriting(normal.parent_path());
-    if (fs::create_directory(normal, ec)) InheritOnCreate(normal, true);
+    if (!fs::create_directory(normal, ec)) return;
+    const int kFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const UniqueFd parent(::open(normal.parent_path().c_str(), kFolder));
+    const UniqueFd created(::open(normal.c_str(), kFolder));
+    if (parent.valid() && created.valid()) InheritOnCreate(parent.get(), normal.parent_path(), created.get(), true);
 }
 
 }  // namespace platform::posix::security

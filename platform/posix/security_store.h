@@ -32,9 +32,11 @@ std::optional<Descriptor> EffectiveDescriptor(const std::filesystem::path& host,
 // nullopt when the folder has no DACL to inherit from.
 std::optional<Descriptor> InheritedDescriptor(const Descriptor& parent, bool container);
 
-// Gives a file or folder just created at host the descriptor inherited from
-// its folder. Nothing is stored when there is nothing to inherit.
-void InheritOnCreate(const std::filesystem::path& host, bool container);
+// Gives a file or folder just created the descriptor inherited from its
+// folder, through descriptors: the folder's (folderFd, at folderHost) and the
+// new entry's (entryFd), so that no name is looked up again between the
+// creation and the write. Nothing is stored when there is nothing to inherit.
+void InheritOnCreate(int folderFd, const std::filesystem::path& folderHost, int entryFd, bool container);
 
 // Stores the default access list of a system drive's root on the drive
 // folder, unless it already has a descriptor.
