@@ -9,6 +9,8 @@
 
 #include "app/identity.h"
 #include "journal/change_journal.h"
+#include "journal/file_identity.h"
+#include "journal/undo.h"
 #include "journal/uninstall_log_format.h"
 #include "platform/file.h"
 #include "platform/handle.h"
@@ -107,12 +109,15 @@ bool WriteLine(platform::HANDLE file, const std::wstring& line) {
     return WriteBytes(file, bytes.data(), bytes.size());
 }
 
-// Backups exist only until the run is committed.
+// Backups exist only until the run is committed. A name that no longer
+// leads to the backup the journal made holds someone else's file, which is
+// not ours to delete.
 void DeleteBackups(std::list<ChangeEntry>& entries) {
     for (ChangeEntry& entry : entries) {
         if (entry.backupPath.empty()) continue;
-        platform::SetFileAttributesW(entry.backupPath.c_str(), platform::FILE_ATTRIBUTE_NORMAL);
-        platform::DeleteFileW(entry.backupPath.c_str());
+        if (entry.backupIdentity && IdentityOf(entry.backupPath) == entry.backupIdentity) {
+            DeleteFileClearingReadOnly(entry.backupPath);
+        }
         entry.backupPath.clear();
     }
 }

@@ -151,6 +151,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A hard link gives a second name to the very same file: that is no swap,
 // and the backup goes back.
+// Committing the run deletes the backups it made, and only those: a file
+// the user put at a backup's name stays.
+TEST_F(BackupTrustTest, WritingTheLogDeletesOnlyTheBackupsTheJournalMade) {
+    const std::wstring swapped = ReplaceEarlierFile(false).backupPath;
+    const std::wstring core = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7\\core.dll";
+    writeFile(core, "earlier core");
+    journal.RecordFile(core, 0, false);
+    const std::wstring kept = journal.entries().back().backupPath;
+    journal.Commit(true);
+    ASSERT_FALSE(swapped.empty());
+    ASSERT_FALSE(kept.empty());
+    ASSERT_TRUE(platform::MoveFileW(swapped.c_str(), (swapped + L".kept").c_str()));
+    writeFile(swapped, "the user's own file");
+
+    ASSERT_TRUE(journal.WriteLog(L"C:\\Program Files (x86)\\Quillon\\Carpentix 7\\Uninstall.ulog",
+                                 L"C:\\Program Files (x86)\\Quillon\\Carpentix 7", L""));
+
+    EXPECT_EQ(readFile(swapped), "the user's own file");
+    EXPECT_FALSE(Exists(kept));
+}
+
 TEST_F(BackupTrustTest, ASecondNameOfTheBackupDoesNotStopTheRollback) {
     const std::wstring backup = ReplaceEarlierFile(false).backupPath;
     ASSERT_TRUE(linkFile(backup, backup + L".second"));
