@@ -21,7 +21,8 @@ std::wstring StateText(const app::InstallState& state) {
 
 }  // namespace
 
-void RunWizard(View& /*view*/, app::MessageBoxes& boxes, app::InstallState& state) {
+void RunWizard(View& view, app::MessageBoxes& boxes, app::InstallState& state) {
+    view.AnnounceWizard(app::DescribeInstallState(state));
     app::MessageBoxRequest request;
     request.text = StateText(state);
     request.caption = app::CurrentApplicationTitle();

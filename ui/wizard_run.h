@@ -8,10 +8,10 @@
 
 namespace ui {
 
-// Runs the wizard over the state and returns when it is closed. Until the
-// wizard's pages exist it stands in for them with an information box,
-// captioned with the application title, that lists the state as
-// "name: value" lines.
+// Runs the wizard over the state and returns when it is closed. It first
+// announces the wizard with the state to the view. Until the wizard's pages
+// exist it stands in for them with an information box, captioned with the
+// application title, that lists the state as "name: value" lines.
 void RunWizard(View& view, app::MessageBoxes& boxes, app::InstallState& state);
 
 }  // namespace ui

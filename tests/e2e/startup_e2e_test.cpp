@@ -27,8 +27,10 @@ using testing_support::RunningProgram;
 const wchar_t* const kProductFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
 const wchar_t* const kUninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Carpentix 7";
 
-// Until the wizard's pages exist, reaching the wizard shows an information
-// box that lists the installation state, one field a line, installKind first.
+// Reaching the wizard is announced by the wizard entry with the installation
+// state, one field a line, installKind first. Until the wizard's pages exist,
+// an information box then lists the same state.
+const std::string kWizardEntry = "wizard\ninstallKind: ";
 const std::string kWizardBox = "message-box icon=information buttons=ok default=0 owner=none caption=";
 const std::string kWizardBoxInEnglish = kWizardBox + "\"Installer \xE2\x80\x93 Carpentix 7.10p\"\n";
 const std::string kWizardText = "text: installKind: ";
@@ -36,6 +38,18 @@ const std::string kWizardText = "text: installKind: ";
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Where the transcript's wizard entry begins; npos when the run never
+// reached the wizard.
+std::size_t WizardEntryAt(const std::string& text) {
+    if (text.starts_with(kWizardEntry)) return 0;
+    const std::size_t found = text.find("\n" + kWizardEntry);
+    return found == std::string::npos ? found : found + 1;
+}
+
+bool ShowsWizard(const std::string& text) {
+    return WizardEntryAt(text) != std::string::npos || text.find(kWizardText) != std::string::npos;
 }
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
@@ -143,6 +157,11 @@ TEST_F(StartupEndToEndTest, FreshMachineReachesTheWizardWithTheDefaults) {
     const ProgramResult result = RunInstaller();
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string text = ReadText(transcript());
+    const std::size_t entry = WizardEntryAt(text);
+    ASSERT_NE(entry, std::string::npos) << text;
+    EXPECT_EQ(text.find(kWizardEntry + "0\n"), entry) << text;
+    EXPECT_NE(text.find("\ninstallFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos);
+    EXPECT_LT(entry, text.find(kWizardBox)) << text;  // the entry comes first
     EXPECT_NE(text.find(kWizardBoxInEnglish + kWizardText + "0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos);
     EXPECT_NE(text.find("  instanceLock: owned\n"), std::string::npos);
@@ -179,7 +198,7 @@ TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnO
     EXPECT_NE(lostText.find(busy), std::string::npos) << lostText;
     // Before the title is set a box carries the program's name, ".10p" and all.
     EXPECT_NE(lostText.find("caption=\"InstallCarpentix7.10p\""), std::string::npos) << lostText;
-    EXPECT_EQ(lostText.find(kWizardText), std::string::npos) << lostText;
+    EXPECT_FALSE(ShowsWizard(lostText)) << lostText;
 
     // Retry while the product still runs shows the warning again.
     ASSERT_TRUE(TranscriptShows(winnerName, "text: You should close 'Carpentix' before continuing Installation.", 2))
@@ -188,6 +207,7 @@ TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnO
     std::ofstream(go) << "";
     EXPECT_EQ(winner->Wait().exitCode, 0);
     const std::string wonText = ReadText(transcript(winnerName));
+    EXPECT_NE(wonText.find(kWizardEntry + "0\n"), std::string::npos) << wonText;
     EXPECT_NE(wonText.find(kWizardBoxInEnglish + kWizardText + "0\n"), std::string::npos) << wonText;
     EXPECT_EQ(wonText.find(busy), std::string::npos);
 }
@@ -201,7 +221,7 @@ TEST_F(StartupEndToEndTest, ProductRunningAndCancelEndsWithoutWizard) {
                         "caption=\"Installer \xE2\x80\x93 Carpentix 7.10p\""),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.find(kWizardText), std::string::npos);
+    EXPECT_FALSE(ShowsWizard(text)) << text;
     CloseProduct(*product);
 }
 
@@ -215,7 +235,7 @@ TEST_F(StartupEndToEndTest, WithoutAdministratorRightsTextIsShownAndNothingElse)
         EXPECT_NE(text.find("text: You should have Administrator Rights in order to proceed to Installation."),
                   std::string::npos)
             << text;
-        EXPECT_EQ(text.find(kWizardText), std::string::npos);
+        EXPECT_FALSE(ShowsWizard(text)) << text;
         ASSERT_TRUE(platform::posix::SetSetting(setting, "yes"));
     }
 }
@@ -247,7 +267,7 @@ TEST_F(StartupEndToEndTest, MachinesThatCannotRunTheInstallerEndItWithTheirExitC
         EXPECT_NE(text.find("message-box icon=error buttons=ok"), std::string::npos) << text;
         EXPECT_NE(text.find("caption=none"), std::string::npos) << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
-        EXPECT_EQ(text.find(kWizardText), std::string::npos);
+        EXPECT_FALSE(ShowsWizard(text)) << text;
         ASSERT_TRUE(platform::posix::SetSetting(c.setting, before));
     }
 }

@@ -10,8 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -423,6 +429,98 @@ TEST_F(QtViewTest, TheUsersActionsOnPageControlsReachTheLogicAndPumpingRunsWaiti
     EXPECT_TRUE(view.IsChecked({3, 1011}));
     EXPECT_EQ(view.SelectedItem({0, 1023}), 1);
     EXPECT_EQ(view.ControlText({2, 1007}), L"C:\\Appsx");
+}
+
+// The operations the pages call that Qt makes simple, on the widgets that
+// stand for the controls.
+TEST_F(QtViewTest, SimpleControlOperationsActOnTheirWidgets) {
+    for (int page : {ui::kFolderPage, ui::kInstallPage}) ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
+    auto* folder = AddControl<QLineEdit>(ui::kFolderPage, 1007);
+    auto* log = AddControl<QPlainTextEdit>(ui::kInstallPage, 1015);
+    auto* bar = AddControl<QProgressBar>(ui::kInstallPage, 1014);
+    auto* status = AddControl<QLabel>(ui::kInstallPage, 1003);
+    ASSERT_TRUE(folder && log && bar && status);
+    const ui::ControlRef logRef{4, 1015};
+
+    view.ShowControl({4, 1014}, false);
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(view.IsControlVisible({4, 1014}));
+    view.ShowControl({4, 1014}, true);
+    EXPECT_TRUE(view.IsControlVisible({4, 1014}));
+    EXPECT_FALSE(view.IsControlVisible({4, 1099}));
+
+    view.SetReadOnly({2, 1007}, true);
+    EXPECT_TRUE(folder->isReadOnly());
+    view.SetTextLimit({2, 1007}, 260);
+    EXPECT_EQ(folder->maxLength(), 260);
+    view.SetControlText({2, 1007}, L"C:\\Apps");
+    view.FocusWithTextSelected({2, 1007});
+    EXPECT_EQ(folder->selectedText(), QStringLiteral("C:\\Apps"));
+
+    view.AppendText(logRef, L"Preparing Installation...OK\r\n");
+    view.AppendText(logRef, L"Copying File");
+    EXPECT_EQ(log->toPlainText(), QStringLiteral("Preparing Installation...OK\nCopying File"));
+    EXPECT_FALSE(log->document()->isUndoAvailable());
+    view.ScrollToTop(logRef);
+
+    view.SetProgressRange({4, 1014}, 0, 10);
+    view.SetProgress({4, 1014}, 50);
+    EXPECT_EQ(view.Progress({4, 1014}), 10);
+
+    EXPECT_EQ(view.TextWidth(logRef, L"WWW"), QFontMetrics(log->font()).horizontalAdvance(QStringLiteral("WWW")));
+    EXPECT_GT(view.TextWidth(logRef, L"WWW"), view.TextWidth(logRef, L"iii"));
+    EXPECT_EQ(view.TextWidth({4, 1099}, L"WWW"), 0);
+    status->resize(160, 20);
+    const std::wstring copying = L"Copying File  \"C:\\Program Files (x86)\\Quillon\\Carpentix 7\\Lang\\de.dat\"...";
+    view.SetPathText({4, 1003}, copying);
+    const std::wstring shown = view.ControlText({4, 1003});
+    EXPECT_LT(shown.size(), copying.size());
+    EXPECT_TRUE(shown.ends_with(L"\\de.dat\"...")) << status->text().toStdString();
+    EXPECT_LE(view.TextWidth({4, 1003}, shown), view.ClientWidth({4, 1003}));
+
+    view.SetWaitCursor(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    view.SetWaitCursor(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    view.Beep();
+}
+
+class RecordingChooser : public ui::FolderBrowseEvents {
+public:
+    std::wstring initial;
+    std::vector<std::string> heard;
+    void OnOpened(ui::FolderBrowseDialog& dialog) override {
+        heard.push_back("opened");
+        dialog.SelectFolder(initial);
+    }
+    void OnSelectionChanged(ui::FolderBrowseDialog& dialog, const std::wstring& folder, bool) override {
+        heard.push_back("selected");
+        dialog.SetEditText(folder);
+    }
+    bool OnUnresolvedText(ui::FolderBrowseDialog&, const std::wstring&) override { return true; }
+};
+
+TEST_F(QtViewTest, TheAboutBoxAndTheDirectoryDialogShowAndClose) {
+    ui::AboutBox about;
+    about.caption = L"About 'Installer'";
+    about.texts = {{1019, L"Carpentix 7.10p"}, {1020, L"Copyright"}};
+    WhenBoxShows([](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("About 'Installer'"));
+        EXPECT_EQ(box.text(), QStringLiteral("Carpentix 7.10p\nCopyright"));
+        box.button(QMessageBox::Ok)->click();
+    });
+    view.RunAboutBox(about);
+
+    RecordingChooser chooser;
+    chooser.initial = QDir::tempPath().toStdWString();
+    WhenShown<QFileDialog>([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select a folder"));
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+        dialog.reject();
+    });
+    EXPECT_EQ(view.BrowseForFolder({L"Select a folder", std::nullopt, true}, chooser), std::nullopt);
+    EXPECT_EQ(chooser.heard, (std::vector<std::string>{"opened", "selected"}));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 #include "app/install_state.h"
 #include "app/texts.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/ui/script_view_fixture.h"
 #include "ui/pages.h"
 #include "ui/view_factory.h"
 #include "ui/wizard_run.h"
@@ -29,25 +29,12 @@ namespace fs = std::filesystem;
 using app::MessageButtons;
 using app::MessageIcon;
 using app::MessageResult;
+using script_view_test::Lines;
+using script_view_test::ReadAll;
+using script_view_test::RecordingFrame;
+using script_view_test::ScriptViewTest;
 using ui::script::Action;
 using ui::script::ActionKind;
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return lines;
-}
 
 app::MessageBoxRequest Box(MessageButtons buttons, int defaultButton = 0) {
     app::MessageBoxRequest request;
@@ -144,7 +131,31 @@ TEST(ScriptParse, ReadsTheUsersActionsOnControls) {
     }
 }
 
-TEST(ScriptParse, MalformedActionsOnControlsAreProblems) {
+TEST(ScriptParse, ReadsTheChooserActions) {
+    const ui::script::Script script = ui::script::ParseScript(
+        "chooser select C:\\Program Files (x86)\\Quillon  \n"
+        "CHOOSER Type  D:\n"
+        "chooser type\n"
+        "chooser OK\n"
+        "chooser cancel\n");
+    ASSERT_TRUE(script.problems.empty()) << script.problems[0].message;
+    const std::vector<std::pair<ActionKind, std::string>> expected{
+        {ActionKind::ChooserSelect, "C:\\Program Files (x86)\\Quillon"},
+        {ActionKind::ChooserType, "D:"},
+        {ActionKind::ChooserType, ""},
+        {ActionKind::ChooserOk, ""},
+        {ActionKind::ChooserCancel, ""},
+    };
+    ASSERT_EQ(script.actions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(script.actions[i].kind, expected[i].first);
+        EXPECT_EQ(script.actions[i].text, expected[i].second);
+        EXPECT_TRUE(ui::script::IsChooserAction(script.actions[i].kind));
+    }
+}
+
+TEST(ScriptParse, MalformedActionsOnControlsAndTheChooserAreProblems) {
     const std::pair<const char*, const char*> cases[] = {
         {"click", "click needs a control such as page2.1005 or frame.1, not \"\""},
         {"click page3", "click needs a control such as page2.1005 or frame.1, not \"page3\""},
@@ -161,6 +172,11 @@ TEST(ScriptParse, MalformedActionsOnControlsAreProblems) {
         {"type", "type needs a control of a page, not \"\""},
         {"type page2 C:\\Apps", "type needs a control of a page, not \"page2\""},
         {"type frame.1 text", "type needs a control of a page, not \"frame.1\""},
+        {"chooser", "chooser needs select FOLDER, type TEXT, ok or cancel, not \"\""},
+        {"chooser select", "chooser needs select FOLDER, type TEXT, ok or cancel, not \"select\""},
+        {"chooser ok now", "chooser needs select FOLDER, type TEXT, ok or cancel, not \"ok now\""},
+        {"chooser cancel 2", "chooser needs select FOLDER, type TEXT, ok or cancel, not \"cancel 2\""},
+        {"chooser open", "chooser needs select FOLDER, type TEXT, ok or cancel, not \"open\""},
     };
     for (const auto& [line, message] : cases) {
         SCOPED_TRACE(line);
@@ -178,17 +194,6 @@ TEST(ScriptParse, AMissingScriptFileIsAProblemNotAFailure) {
 }
 
 // ---- the view ----
-
-class ScriptViewTest : public testing_support::MachineTest {
-protected:
-    fs::path folder() const { return machineDirectory().parent_path(); }
-    fs::path transcriptPath() const { return folder() / "transcript.txt"; }
-
-    ui::ScriptView MakeView(std::string_view scriptText, ui::ScriptViewOptions options = {}) {
-        return ui::ScriptView(ui::script::ParseScript(scriptText), transcriptPath(), options);
-    }
-    std::vector<std::string> transcript() const { return Lines(ReadAll(transcriptPath())); }
-};
 
 TEST_F(ScriptViewTest, AnswersAreTakenInOrderOnePerMessageBox) {
     ui::ScriptView view = MakeView("answer retry\nanswer retry\nanswer cancel\n");
@@ -320,9 +325,10 @@ TEST_F(ScriptViewTest, WaitForGivesUpAfterItsTimeOut) {
     EXPECT_EQ(lines[3], "wait-for: timed out, going on");
 }
 
-// Until the pages exist the wizard's run is an information box listing the
-// state; the transcript shows it as any other box, one field a line.
-TEST_F(ScriptViewTest, TheWizardRunShowsTheInstallationStateInAnInformationBox) {
+// The wizard is announced with the state, one field a line, before anything
+// else of it shows; until the pages exist its run is then an information box
+// listing the same state, written as any other box.
+TEST_F(ScriptViewTest, TheWizardRunAnnouncesTheStateAndShowsItInAnInformationBox) {
     ui::ScriptView view = MakeView("");
     app::SetCurrentApplicationTitle(L"Installer \u2013 Carpentix 7.10p");
     app::InstallState state;
@@ -330,45 +336,23 @@ TEST_F(ScriptViewTest, TheWizardRunShowsTheInstallationStateInAnInformationBox) 
     state.installFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
     ui::RunWizard(view, view, state);
 
-    std::vector<std::string> expected{
-        "message-box icon=information buttons=ok default=0 owner=none caption=\"Installer \u2013 Carpentix 7.10p\""};
+    std::vector<std::string> expected{"wizard"};
+    for (const auto& [name, value] : app::DescribeInstallState(state)) expected.push_back(name + ": " + value);
+    const std::size_t boxStart = expected.size();
+    expected.push_back(
+        "message-box icon=information buttons=ok default=0 owner=none caption=\"Installer \u2013 Carpentix 7.10p\"");
     for (const auto& [name, value] : app::DescribeInstallState(state)) {
-        expected.push_back((expected.size() == 1 ? "text: " : "  ") + name + ": " + value);
+        expected.push_back((expected.size() == boxStart + 1 ? "text: " : "  ") + name + ": " + value);
     }
     expected.push_back("answer: ok (no scripted answer)");
-    EXPECT_EQ(transcript(), expected);
-    EXPECT_EQ(transcript()[1], "text: installKind: 2");
-    EXPECT_EQ(transcript()[4], "  installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7");
+    const std::vector<std::string> lines = transcript();
+    EXPECT_EQ(lines, expected);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "installKind: 2");
+    EXPECT_EQ(lines[4], "installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7");
 }
 
 // ---- the frame run ----
-
-// A stand-in for the wizard logic: records what it receives; Exit asks for
-// confirmation and ends the run on Yes, as the frame does before an install.
-class RecordingFrame : public ui::FrameEvents {
-public:
-    explicit RecordingFrame(ui::Screen& view, bool closable = true) : view_(view), closable_(closable) {}
-    void OnCommand(int command) override {
-        received.push_back("command " + std::to_string(command));
-        if (command != 2 || !closable_) return;
-        app::MessageBoxRequest confirm;
-        confirm.text = L"Installation is not complete.";
-        confirm.icon = MessageIcon::Question;
-        confirm.buttons = MessageButtons::YesNo;
-        confirm.defaultButton = 1;
-        if (view_.ShowMessageBox(confirm) == MessageResult::Yes) view_.EndFrame(2);
-    }
-    void OnSystemCommand(int command) override { received.push_back("system " + std::to_string(command)); }
-    void OnControlEvent(ui::ControlRef control, ui::ControlEvent event) override {
-        static constexpr const char* kNames[] = {"clicked", "selection-changed", "text-changed"};
-        received.push_back(ui::script::ControlName(control) + " " + kNames[static_cast<int>(event)]);
-    }
-    std::vector<std::string> received;
-
-private:
-    ui::Screen& view_;
-    bool closable_;
-};
 
 TEST_F(ScriptViewTest, FrameRunPerformsPressesAndMenuChoicesUntilTheLogicEndsIt) {
     ui::ScriptView view = MakeView("press next\nsystem-command 16\npress back\npress exit\nanswer no\n"
@@ -404,18 +388,33 @@ TEST_F(ScriptViewTest, AFrameLeftOpenByTheScriptIsClosedAndNeverHangs) {
     }
 }
 
-// The user's actions on the controls of pages 0 to 3, as a page logic would
-// have prepared them: a list of three languages on page 0, two option buttons
-// on page 1 (the first set), a check box on page 3 (ticked).
+// Long work inside a handler pumps messages; the script's next actions wait
+// until the handler has returned, so they are not spent while it runs.
+TEST_F(ScriptViewTest, PumpingMessagesPerformsNoScriptAction) {
+    ui::ScriptView view = MakeView("press next\npress next\nsystem-command 16\n");
+    RecordingFrame frame(view, false);
+    bool installed = false;
+    frame.onCommand = [&](int command) {
+        if (command != 1 || installed) return;
+        installed = true;
+        frame.received.push_back("installation begins");
+        for (int i = 0; i < 3; ++i) view.PumpMessages();
+        frame.received.push_back("installation ends");
+    };
+    view.RunFrame(frame);
+    EXPECT_EQ(frame.received, (std::vector<std::string>{"command 1", "installation begins", "installation ends",
+                                                        "command 1", "system 16", "command 2"}));
+}
+
+// The user's actions on the controls of pages 0 to 3, built from their
+// layouts and prepared as a page logic would: a list of three languages on
+// page 0, the quick option set on page 1, the menu box ticked on page 3.
 class ControlActionsTest : public ScriptViewTest {
 protected:
     static void Prepare(ui::ScriptView& view) {
         for (int page = 0; page <= 3; ++page) view.CreatePage(page, ui::PageDialog(page));
         view.SetListItems({0, 1023}, {{L"Fran\u00e7ais", 0}, {L"English", 1}, {L"Deutsch", 2}});
-        view.SetButtonKind({1, 1018}, ui::ButtonKind::Option);
-        view.SetButtonKind({1, 1019}, ui::ButtonKind::Option);
         view.SetChecked({1, 1018}, true);
-        view.SetButtonKind({3, 1011}, ui::ButtonKind::CheckBox);
         view.SetChecked({3, 1011}, true);
         view.SetControlText({2, 1007}, L"C:\\Apps");
     }
@@ -441,23 +440,23 @@ TEST_F(ControlActionsTest, EachActionChangesTheControlWritesItAndReportsItsEvent
     const std::vector<Case> cases{
         {"a check box toggles on each click", "click page3.1011\nclick page3.1011\n", nullptr,
          {"page3.1011 clicked", "page3.1011 clicked"},
-         {"click: page3.1011", "uncheck page3.1011", "click: page3.1011", "check page3.1011"}},
+         {"click: page3.1011", "check page3.1011: 0", "click: page3.1011", "check page3.1011: 1"}},
         {"an option button is set and clears the others of its page; set again, it stays",
          "click page1.1019\nclick page1.1019\n", nullptr, {"page1.1019 clicked", "page1.1019 clicked"},
-         {"click: page1.1019", "check page1.1019", "uncheck page1.1018", "click: page1.1019"}},
+         {"click: page1.1019", "check page1.1019: 1", "check page1.1018: 0", "click: page1.1019"}},
         {"a push button only reports the click", "click page2.1006\n", nullptr, {"page2.1006 clicked"},
          {"click: page2.1006"}},
         {"a frame button reports its command", "click frame.3\n", nullptr, {"command 3"}, {"click: frame.3"}},
         {"select chooses an item", "select page0.1023 2\n", nullptr, {"page0.1023 selection-changed"},
-         {"select: page0.1023 2", "selection page0.1023: 2"}},
+         {"select: page0.1023 2", "select page0.1023: 2"}},
         {"choosing the selected item again is still the user's choice",
          "select page0.1023 1\nselect page0.1023 1\n", nullptr,
          {"page0.1023 selection-changed", "page0.1023 selection-changed"},
-         {"select: page0.1023 1", "selection page0.1023: 1", "select: page0.1023 1"}},
+         {"select: page0.1023 1", "select page0.1023: 1", "select: page0.1023 1"}},
         {"an item the list does not have", "select page0.1023 3\n", nullptr, {},
          {"script-error line 1: page0.1023 has no item 3"}},
-        {"a control that is no list has no items", "select page0.1024 0\n", nullptr, {},
-         {"script-error line 1: page0.1024 has no item 0"}},
+        {"a control that is no list has no items", "select page0.1022 0\n", nullptr, {},
+         {"script-error line 1: page0.1022 has no item 0"}},
         {"type sets the text", "type page2.1007 D:\\Gr\xC3\xBC\xC3\x9F" "e\n", nullptr, {"page2.1007 text-changed"},
          {"type: page2.1007 D:\\Gr\xC3\xBC\xC3\x9F" "e", "text page2.1007: D:\\Gr\xC3\xBC\xC3\x9F" "e"}},
         {"typing nothing empties the field", "type page2.1007\n", nullptr, {"page2.1007 text-changed"},
@@ -477,6 +476,29 @@ TEST_F(ControlActionsTest, EachActionChangesTheControlWritesItAndReportsItsEvent
           "script-error line 3: page0.1023 is disabled", "script-error line 4: frame.1 is disabled"}},
         {"a page that was not created has no controls", "click page4.1014\ntype page5.1 x\n", nullptr, {},
          {"script-error line 1: there is no page 4", "script-error line 2: there is no page 5"}},
+        {"a control its layout does not list does not exist",
+         "click page1.1099\nselect page0.1024 0\ntype page2.1010 x\nclick frame.9\n", nullptr, {},
+         {"script-error line 1: there is no control page1.1099", "script-error line 2: there is no control page0.1024",
+          "script-error line 3: there is no control page2.1010", "script-error line 4: there is no control frame.9"}},
+        {"the layout decides what is enabled", "click page0.1020\n", nullptr, {},
+         {"script-error line 1: page0.1020 is disabled"}},
+        {"only buttons take clicks", "click page1.1003\nclick page1.1021\nclick frame.1005\n", nullptr, {},
+         {"script-error line 1: page1.1003 cannot be clicked", "script-error line 2: page1.1021 cannot be clicked",
+          "script-error line 3: frame.1005 cannot be clicked"}},
+        {"only edit fields take typing", "type page2.1006 x\n", nullptr, {},
+         {"script-error line 1: page2.1006 is not an edit field"}},
+        {"a read-only field refuses typing, by its layout or made so", "type page3.1007 x\ntype page2.1007 x\n",
+         [](ui::ScriptView& view) { view.SetReadOnly({2, 1007}, true); }, {},
+         {"script-error line 1: page3.1007 is read-only", "script-error line 2: page2.1007 is read-only"}},
+        {"typing stops at the field's limit", "type page2.1007 C:\\Program Files\n",
+         [](ui::ScriptView& view) { view.SetTextLimit({2, 1007}, 5); }, {"page2.1007 text-changed"},
+         {"type: page2.1007 C:\\Program Files", "text page2.1007: C:\\Pr"}},
+        {"a hidden control takes no action", "click page3.1011\n",
+         [](ui::ScriptView& view) { view.ShowControl({3, 1011}, false); }, {},
+         {"script-error line 1: page3.1011 is hidden"}},
+        {"a chooser action without an open chooser", "chooser ok\nchooser select C:\\\n", nullptr, {},
+         {"script-error line 1: chooser action without an open folder-browse dialog",
+          "script-error line 2: chooser action without an open folder-browse dialog"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -523,8 +545,9 @@ TEST_F(ScriptViewTest, ControlStateReadsBackWhatWasSetAndIsWrittenOnlyWhenItChan
     const ui::ControlRef list{0, 1023};
     const ui::ControlRef bar{4, 1014};
     const ui::ControlRef edit{2, 1007};
+    for (int page : {0, 2, 3, 4}) ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
 
-    // A control never named: empty, unchecked, nothing selected, no progress.
+    // As the layouts make them: empty, unchecked, nothing selected, no progress.
     EXPECT_EQ(view.ControlText(edit), L"");
     EXPECT_FALSE(view.IsChecked(box));
     EXPECT_EQ(view.SelectedItem(list), -1);
@@ -562,20 +585,20 @@ TEST_F(ScriptViewTest, ControlStateReadsBackWhatWasSetAndIsWrittenOnlyWhenItChan
     const std::vector<std::string> expected{
         "text page2.1007: C:\\Program Files",
         "  second line",
-        "check page3.1011",
-        "uncheck page3.1011",
+        "check page3.1011: 1",
+        "check page3.1011: 0",
         "items page0.1023: 2",
         "item page0.1023 0 image=0: Fran\xC3\xA7" "ais",
         "item page0.1023 1 image=none: English",
-        "selection page0.1023: 1",
-        "selection page0.1023: none",
-        "selection page0.1023: 0",
-        "selection page0.1023: none",
+        "select page0.1023: 1",
+        "select page0.1023: none",
+        "select page0.1023: 0",
+        "select page0.1023: none",
         "progress page4.1014: 40",
         "progress page4.1014: 100",
         "progress page4.1014: 0",
     };
-    EXPECT_EQ(transcript(), expected);
+    EXPECT_EQ(transcriptAfter("page-created: 4 layout=135"), expected);
 }
 
 TEST_F(ScriptViewTest, FrameChangesAreWrittenOnlyWhenSomethingChanges) {

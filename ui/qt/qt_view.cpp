@@ -1,10 +1,13 @@
 #include "ui/qt/qt_view.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -24,6 +30,7 @@
 
 #include "platform/text.h"
 #include "ui/message_box_buttons.h"
+#include "ui/path_compaction.h"
 
 namespace ui {
 
@@ -140,6 +147,25 @@ std::vector<QMetaObject::Connection> ConnectPageControls(QWidget& page, int page
     return connections;
 }
 
+// The toolkit's directory dialog as the folder chooser sees it. A folder
+// it is given becomes the directory shown and is reported back as selected.
+class DirectoryDialog final : public FolderBrowseDialog {
+public:
+    DirectoryDialog(QFileDialog& dialog, FolderBrowseEvents& events) : dialog_(dialog), events_(events) {}
+
+    void SelectFolder(const std::wstring& folder) override {
+        dialog_.setDirectory(ToQt(folder));
+        events_.OnSelectionChanged(*this, folder, true);
+    }
+    void SetEditText(const std::wstring& text) override { dialog_.selectFile(ToQt(text)); }
+    // The toolkit's dialog decides when its OK button applies.
+    void EnableOk(bool /*enabled*/) override {}
+
+private:
+    QFileDialog& dialog_;
+    FolderBrowseEvents& events_;
+};
+
 }  // namespace
 
 struct QtView::Impl {
@@ -155,6 +181,7 @@ struct QtView::Impl {
     std::unique_ptr<QMenu> systemMenu;
     std::map<int, QAction*> menuEntries;  // owned by the menu
     FrameEvents* events = nullptr;
+    bool waitCursor = false;
 
     FrameDialog& Frame() {
         if (!frame) {
@@ -365,17 +392,133 @@ int QtView::SelectedItem(ControlRef control) const {
     return list == nullptr ? -1 : list->currentIndex();
 }
 
+void QtView::SetProgressRange(ControlRef control, int minimum, int maximum) {
+    if (auto* bar = qobject_cast<QProgressBar*>(impl_->Control(control))) bar->setRange(minimum, std::max(minimum, maximum));
+}
+
 void QtView::SetProgress(ControlRef control, int position) {
     auto* bar = qobject_cast<QProgressBar*>(impl_->Control(control));
     if (bar == nullptr) return;
-    bar->setRange(0, 100);
-    bar->setValue(std::clamp(position, 0, 100));
+    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 
 // A bar never set shows no progress (Qt keeps it below its minimum).
 int QtView::Progress(ControlRef control) const {
     auto* bar = qobject_cast<QProgressBar*>(impl_->Control(control));
-    return bar == nullptr ? 0 : std::clamp(bar->value(), 0, 100);
+    return bar == nullptr ? 0 : std::clamp(bar->value(), bar->minimum(), bar->maximum());
+}
+
+void QtView::ShowControl(ControlRef control, bool visible) {
+    if (QWidget* widget = impl_->Control(control)) widget->setVisible(visible);
+}
+
+bool QtView::IsControlVisible(ControlRef control) const {
+    QWidget* widget = impl_->Control(control);
+    return widget != nullptr && !widget->isHidden();
+}
+
+void QtView::SetPathText(ControlRef control, const std::wstring& text) {
+    if (impl_->Control(control) == nullptr) return;
+    const TextMeasure measure = [this, control](std::wstring_view part) {
+        return TextWidth(control, std::wstring(part));
+    };
+    SetControlText(control, CompactPath(text, ClientWidth(control), measure));
+}
+
+int QtView::TextWidth(ControlRef control, const std::wstring& text) const {
+    QWidget* widget = impl_->Control(control);
+    return widget == nullptr ? 0 : QFontMetrics(widget->font()).horizontalAdvance(TextToQt(text));
+}
+
+int QtView::ClientWidth(ControlRef control) const {
+    QWidget* widget = impl_->Control(control);
+    if (widget == nullptr) return 0;
+    int width = widget->contentsRect().width();
+    if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) {
+        width = log->viewport()->width() - 2 * static_cast<int>(log->document()->documentMargin());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        width -= edit->textMargins().left() + edit->textMargins().right();
+    }
+    return std::max(width, 0);
+}
+
+void QtView::SetTextLimit(ControlRef control, int characters) {
+    if (auto* edit = qobject_cast<QLineEdit*>(impl_->Control(control))) edit->setMaxLength(characters);
+}
+
+void QtView::SetReadOnly(ControlRef control, bool readOnly) {
+    QWidget* widget = impl_->Control(control);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setReadOnly(readOnly);
+    else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) log->setReadOnly(readOnly);
+}
+
+void QtView::FocusWithTextSelected(ControlRef control) {
+    QWidget* widget = impl_->Control(control);
+    if (widget == nullptr) return;
+    widget->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+    else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) log->selectAll();
+}
+
+// The user cannot undo what the installation writes into its log.
+void QtView::AppendText(ControlRef control, const std::wstring& text) {
+    QWidget* widget = impl_->Control(control);
+    if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) {
+        log->setUndoRedoEnabled(false);
+        QTextCursor cursor = log->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(TextToQt(text));
+        log->setTextCursor(cursor);
+        log->ensureCursorVisible();
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(edit->text() + TextToQt(text));
+    }
+}
+
+void QtView::ScrollToTop(ControlRef control) {
+    if (auto* log = qobject_cast<QPlainTextEdit*>(impl_->Control(control))) log->verticalScrollBar()->setValue(0);
+}
+
+void QtView::SetListImages(ControlRef /*control*/, const std::vector<int>& /*iconResources*/) {}
+
+void QtView::SetDroppedWidth(ControlRef control, int width) {
+    if (auto* list = qobject_cast<QComboBox*>(impl_->Control(control))) list->view()->setMinimumWidth(width);
+}
+
+void QtView::SetWaitCursor(bool waiting) {
+    if (impl_->waitCursor == waiting || QApplication::instance() == nullptr) return;
+    impl_->waitCursor = waiting;
+    if (waiting) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void QtView::Beep() {
+    if (QApplication::instance() != nullptr) QApplication::beep();
+}
+
+void QtView::RunAboutBox(const AboutBox& box) {
+    if (!EnsureApplication()) return;
+    QStringList lines;
+    for (const auto& [id, text] : box.texts) lines.append(TextToQt(text));
+    QMessageBox about(impl_->Owner(app::MessageOwner::MainWindow));
+    about.setWindowTitle(ToQt(box.caption));
+    about.setTextFormat(Qt::PlainText);
+    about.setText(lines.join(QChar(u'\n')));
+    about.setStandardButtons(QMessageBox::Ok);
+    about.exec();
+}
+
+FolderBrowseResult QtView::BrowseForFolder(const FolderBrowseRequest& request, FolderBrowseEvents& events) {
+    if (!EnsureApplication()) return std::nullopt;
+    QFileDialog dialog(impl_->Owner(app::MessageOwner::MainWindow), ToQt(request.title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    if (request.root) dialog.setDirectory(ToQt(*request.root));
+    DirectoryDialog adapter(dialog, events);
+    events.OnOpened(adapter);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? std::wstring() : chosen.front().toStdWString();
 }
 
 void QtView::AppendSystemMenuSeparator() {

@@ -40,13 +40,30 @@ public:
     void EnableControl(ControlRef control, bool enabled) override;
     bool IsControlEnabled(ControlRef control) const override;
     void SetDefaultButton(int buttonId) override;
+    void ShowControl(ControlRef control, bool visible) override;
+    bool IsControlVisible(ControlRef control) const override;
+    void SetPathText(ControlRef control, const std::wstring& text) override;
+    // Measured with the control's font.
+    int TextWidth(ControlRef control, const std::wstring& text) const override;
+    int ClientWidth(ControlRef control) const override;
+    // Edit fields are line edits, or plain text edits for several lines.
+    void SetTextLimit(ControlRef control, int characters) override;
+    void SetReadOnly(ControlRef control, bool readOnly) override;
+    void FocusWithTextSelected(ControlRef control) override;
+    void AppendText(ControlRef control, const std::wstring& text) override;
+    void ScrollToTop(ControlRef control) override;
     // Check boxes and option buttons are checkable buttons.
     void SetChecked(ControlRef control, bool checked) override;
     bool IsChecked(ControlRef control) const override;
     // Lists are combo boxes; each item keeps its image index as its data.
+    // Their pictures come with the icon resources: until then the ids are
+    // kept and nothing is drawn.
+    void SetListImages(ControlRef control, const std::vector<int>& iconResources) override;
+    void SetDroppedWidth(ControlRef control, int width) override;
     void SetListItems(ControlRef control, const std::vector<ListItem>& items) override;
     void SelectItem(ControlRef control, int index) override;
     int SelectedItem(ControlRef control) const override;
+    void SetProgressRange(ControlRef control, int minimum, int maximum) override;
     void SetProgress(ControlRef control, int position) override;
     int Progress(ControlRef control) const override;
     bool HasSystemMenu() const override { return true; }
@@ -54,6 +71,17 @@ public:
     void SetSystemMenuEntry(int command, const std::wstring& text) override;
     void DeleteSystemMenuEntry(int command) override;
     void EnableSystemMenuEntry(int command, bool enabled) override;
+    void SetWaitCursor(bool waiting) override;
+    void Beep() override;
+    // The windows show the state in their pages; nothing to announce.
+    void AnnounceWizard(const StateLines& /*state*/) override {}
+    // A simple box with the caption and the texts, closed by OK. Without a
+    // display it is not shown.
+    void RunAboutBox(const AboutBox& box) override;
+    // A directory dialog of the toolkit: it reports its opening and the
+    // directory it is given, and returns the directory accepted. Without a
+    // display it answers as cancelled.
+    FolderBrowseResult BrowseForFolder(const FolderBrowseRequest& request, FolderBrowseEvents& events) override;
     // While the frame runs, its numbered push buttons report their command,
     // and the numbered children of every page their events: buttons their
     // clicks, combo boxes the items the user chooses, line edits the text

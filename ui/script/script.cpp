@@ -124,6 +124,21 @@ void ParseLine(std::string_view line, int number, Script& script) {
         action.kind = ActionKind::Type;
         action.control = *control;
         action.text = std::string(text);
+    } else if (SameWord(word, "chooser")) {
+        const auto [what, rest] = SplitWord(argument);
+        if (SameWord(what, "select") && !rest.empty()) {
+            action.kind = ActionKind::ChooserSelect;
+        } else if (SameWord(what, "type")) {
+            action.kind = ActionKind::ChooserType;
+        } else if (SameWord(what, "ok") && rest.empty()) {
+            action.kind = ActionKind::ChooserOk;
+        } else if (SameWord(what, "cancel") && rest.empty()) {
+            action.kind = ActionKind::ChooserCancel;
+        } else {
+            return problem("chooser needs select FOLDER, type TEXT, ok or cancel, not \"" + std::string(argument) +
+                           "\"");
+        }
+        action.text = std::string(rest);
     } else {
         return problem("unknown action \"" + std::string(line) + "\"");
     }
@@ -131,6 +146,11 @@ void ParseLine(std::string_view line, int number, Script& script) {
 }
 
 }  // namespace
+
+bool IsChooserAction(ActionKind kind) {
+    return kind == ActionKind::ChooserSelect || kind == ActionKind::ChooserType || kind == ActionKind::ChooserOk ||
+           kind == ActionKind::ChooserCancel;
+}
 
 Script ParseScript(std::string_view text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -10,6 +10,10 @@
 //   click page3.1011        clicks a control (frame.N: a frame button)
 //   select page0.1023 2     chooses item 2 of a page's list
 //   type page2.1007 C:\Apps  sets the text of a page's edit field, as typed
+//   chooser select C:\Data  selects a folder in the open folder-browse dialog
+//   chooser type D:\Tools   replaces the text of its edit box
+//   chooser ok               presses its OK button
+//   chooser cancel           cancels it
 // Words are matched without regard to case. A line that cannot be understood
 // is kept as a problem with its line number and otherwise ignored.
 #pragma once
@@ -25,7 +29,22 @@
 
 namespace ui::script {
 
-enum class ActionKind { Answer, WaitFor, Press, SystemCommand, Click, Select, Type };
+enum class ActionKind {
+    Answer,
+    WaitFor,
+    Press,
+    SystemCommand,
+    Click,
+    Select,
+    Type,
+    ChooserSelect,
+    ChooserType,
+    ChooserOk,
+    ChooserCancel,
+};
+
+// Whether the action is one of the folder-browse dialog's.
+bool IsChooserAction(ActionKind kind);
 
 struct Action {
     ActionKind kind = ActionKind::Answer;
@@ -35,7 +54,7 @@ struct Action {
     int command = 0;                                     // Press, SystemCommand
     ControlRef control{};                                // Click, Select, Type
     int item = 0;                                        // Select
-    std::string text{};                                  // Type: UTF-8
+    std::string text{};                                  // Type, ChooserSelect, ChooserType: UTF-8
 
     bool operator==(const Action&) const = default;
 };

@@ -1,14 +1,11 @@
 #include "ui/script/script_view.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
-#include <thread>
-#include <utility>
 
-#include "platform/text.h"
+#include "platform/dialog_template.h"
 #include "ui/message_box_buttons.h"
+#include "ui/pages.h"
+#include "ui/script/script_chooser.h"
 
 namespace ui {
 
@@ -48,16 +45,6 @@ std::string_view OwnerName(app::MessageOwner owner) {
     return "none";
 }
 
-// A text in double quotes, with '"' and '\' escaped by a backslash.
-std::string Quoted(const std::wstring& text) {
-    std::string quoted = "\"";
-    for (char c : platform::WideToUtf8(text)) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 std::string MessageBoxLine(const app::MessageBoxRequest& request) {
     std::string line = "message-box icon=" + std::string(IconName(request.icon)) +
                        " buttons=" + std::string(ButtonsName(request.buttons)) +
@@ -66,19 +53,8 @@ std::string MessageBoxLine(const app::MessageBoxRequest& request) {
     if (request.rightToLeftReading) line += " rtl";
     if (request.taskModal) line += " task-modal";
     if (request.setForeground) line += " foreground";
-    line += " caption=" + (request.caption ? Quoted(*request.caption) : std::string("none"));
+    line += " caption=" + (request.caption ? script::Quoted(*request.caption) : std::string("none"));
     return line;
-}
-
-using script::ControlName;
-
-std::string RectText(const Rect& rect) {
-    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-           std::to_string(rect.bottom);
-}
-
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 bool IsButtonOf(const app::MessageBoxRequest& request, MessageResult answer) {
@@ -88,304 +64,183 @@ bool IsButtonOf(const app::MessageBoxRequest& request, MessageResult answer) {
     return false;
 }
 
-std::string ItemNumber(int index) { return index < 0 ? std::string("none") : std::to_string(index); }
+std::filesystem::path PathFromUtf8(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::optional<platform::DialogTemplate> LoadLayout(int dialogId, std::string& error) {
+    if (dialogId <= 0 || dialogId > 0xFFFF) {
+        error = "no dialog has that id";
+        return std::nullopt;
+    }
+    return platform::LoadDialogTemplate(nullptr, static_cast<platform::WORD>(dialogId), &error);
+}
+
+// One entry of the About box for an item of its layout: a picture by its
+// resource, a button or a text by its id when it has one.
+std::string AboutEntry(const platform::DialogItem& item) {
+    const std::string id = IsUnnamedItem(item) ? "" : " " + std::to_string(item.id);
+    if (TraitsOf(item).kind == ControlKind::PushButton) return "about-button" + id + ": ";
+    return "about-text" + id + ": ";
+}
 
 }  // namespace
 
 ScriptView::ScriptView(script::Script script, const std::optional<std::filesystem::path>& transcript,
                        ScriptViewOptions options)
-    : actions_(script.actions.begin(), script.actions.end()), options_(options), out_(&std::cout) {
-    if (transcript) {
-        auto file = std::make_unique<std::ofstream>(*transcript, std::ios::binary | std::ios::trunc);
-        if (*file) {
-            file_ = std::move(file);
-            out_ = file_.get();
-        } else {
-            std::cerr << "installer: cannot create the transcript " << transcript->string()
-                      << "; writing it to standard output\n";
-        }
+    : transcript_(transcript), actions_(script.actions, transcript_, {options.waitTimeout, options.pollInterval}) {
+    for (const script::Problem& problem : script.problems) transcript_.Problem(problem);
+    std::string error;
+    std::optional<platform::DialogTemplate> frame = LoadLayout(kFrameDialog, error);
+    if (!frame) {
+        transcript_.Line("frame-failed: layout=" + std::to_string(kFrameDialog) + ": " + error);
+        frame.emplace();
     }
-    for (const script::Problem& problem : script.problems) ReportProblem(problem);
+    windows_.Build(kFrameWindow, *frame);
 }
 
 ScriptView::~ScriptView() = default;
 
-void ScriptView::WriteLine(const std::string& line) {
-    *out_ << line << '\n';
-    out_->flush();
-}
-
-// "\r\n", "\n" and "\r" alike end a line of the text; the continuation lines
-// are indented by two spaces, so a reader can tell them from the next entry.
-void ScriptView::WriteText(const std::string& label, const std::wstring& text) {
-    std::size_t start = 0;
-    bool first = true;
-    while (true) {
-        std::size_t stop = text.find_first_of(L"\r\n", start);
-        const std::wstring piece = text.substr(start, stop == std::wstring::npos ? std::wstring::npos : stop - start);
-        WriteLine((first ? label : std::string("  ")) + platform::WideToUtf8(piece));
-        first = false;
-        if (stop == std::wstring::npos) return;
-        if (text[stop] == L'\r' && stop + 1 < text.size() && text[stop + 1] == L'\n') ++stop;
-        start = stop + 1;
-    }
-}
-
-void ScriptView::ReportProblem(const script::Problem& problem) {
-    WriteLine(problem.line == 0 ? "script-error: " + problem.message
-                                : "script-error line " + std::to_string(problem.line) + ": " + problem.message);
-}
-
-void ScriptView::WaitFor(const std::string& path) {
-    WriteLine("wait-for: " + path);
-    const std::filesystem::path file = PathFromUtf8(path);
-    const auto deadline = std::chrono::steady_clock::now() + options_.waitTimeout;
-    std::error_code error;
-    while (!std::filesystem::exists(file, error)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            WriteLine("wait-for: timed out, going on");
-            return;
-        }
-        std::this_thread::sleep_for(options_.pollInterval);
-    }
-}
-
-void ScriptView::PerformWaits() {
-    while (!actions_.empty() && actions_.front().kind == script::ActionKind::WaitFor) {
-        const std::string path = actions_.front().path;
-        actions_.pop_front();
-        WaitFor(path);
-    }
-}
-
 MessageResult ScriptView::TakeAnswer(const app::MessageBoxRequest& request) {
-    PerformWaits();
-    if (actions_.empty() || actions_.front().kind != script::ActionKind::Answer) {
+    const script::Action* next = actions_.Next();
+    if (next == nullptr || next->kind != script::ActionKind::Answer) {
         const MessageResult answer = ClosingAnswer(request);
-        WriteLine("answer: " + std::string(script::AnswerName(answer)) + " (no scripted answer)");
+        transcript_.Line("answer: " + std::string(script::AnswerName(answer)) + " (no scripted answer)");
         return answer;
     }
-    const script::Action action = actions_.front();
-    actions_.pop_front();
+    const script::Action action = actions_.Take();
     if (!IsButtonOf(request, action.answer)) {
-        ReportProblem({action.line, "answer " + std::string(script::AnswerName(action.answer)) +
-                                        " is not a button of this message box"});
+        transcript_.Problem({action.line, "answer " + std::string(script::AnswerName(action.answer)) +
+                                              " is not a button of this message box"});
         const MessageResult answer = ClosingAnswer(request);
-        WriteLine("answer: " + std::string(script::AnswerName(answer)) + " (no scripted answer)");
+        transcript_.Line("answer: " + std::string(script::AnswerName(answer)) + " (no scripted answer)");
         return answer;
     }
-    WriteLine("answer: " + std::string(script::AnswerName(action.answer)));
+    transcript_.Line("answer: " + std::string(script::AnswerName(action.answer)));
     return action.answer;
 }
 
 MessageResult ScriptView::ShowMessageBox(const app::MessageBoxRequest& request) {
-    WriteLine(MessageBoxLine(request));
-    WriteText("text: ", request.text);
+    transcript_.Line(MessageBoxLine(request));
+    transcript_.Text("text: ", request.text);
     return TakeAnswer(request);
 }
 
-void ScriptView::SetCaption(const std::wstring& text) { WriteText("caption: ", text); }
+void ScriptView::SetCaption(const std::wstring& text) {
+    if (script::ControlState* frame = windows_.Find({kFrameWindow, kWholeWindow})) frame->text = text;
+    transcript_.Text("caption: ", text);
+}
 
-void ScriptView::SetLargeIcon(int iconResource) { WriteLine("icon: " + std::to_string(iconResource)); }
+void ScriptView::SetLargeIcon(int iconResource) { transcript_.Line("icon: " + std::to_string(iconResource)); }
 
 bool ScriptView::CreatePage(int page, int dialogId) {
-    pages_[page] = dialogId;
-    controls_[{page, kWholeWindow}].enabled = true;
-    WriteLine("page-created: " + std::to_string(page) + " layout=" + std::to_string(dialogId));
+    const std::string created = std::to_string(page) + " layout=" + std::to_string(dialogId);
+    if (page == kFrameWindow || windows_.HasWindow(page)) {
+        transcript_.Line("page-failed: " + created + ": the page exists");
+        return false;
+    }
+    std::string error;
+    const std::optional<platform::DialogTemplate> layout = LoadLayout(dialogId, error);
+    if (!layout) {
+        transcript_.Line("page-failed: " + created + ": " + error);
+        return false;
+    }
+    windows_.Build(page, *layout);
+    transcript_.Line("page-created: " + created);
     return true;
 }
 
 void ScriptView::ShowPage(int page, bool visible) {
-    WriteLine(std::string(visible ? "page-shown: " : "page-hidden: ") + std::to_string(page));
-}
-
-std::optional<Rect> ScriptView::ControlRect(ControlRef control) const {
-    const auto found = controls_.find(control);
-    return found == controls_.end() ? std::nullopt : found->second.rect;
-}
-
-void ScriptView::MoveControl(ControlRef control, const Rect& rect) {
-    ControlState& state = controls_[control];
-    if (state.rect == rect) return;
-    state.rect = rect;
-    WriteLine("move " + ControlName(control) + ": " + RectText(rect));
-}
-
-void ScriptView::SetControlText(ControlRef control, const std::wstring& text) {
-    ControlState& state = controls_[control];
-    if (state.text == text) return;
-    state.text = text;
-    WriteText("text " + ControlName(control) + ": ", text);
-}
-
-std::wstring ScriptView::ControlText(ControlRef control) const { return StateOf(control).text.value_or(L""); }
-
-void ScriptView::EnableControl(ControlRef control, bool enabled) {
-    ControlState& state = controls_[control];
-    if (state.enabled == enabled) return;
-    state.enabled = enabled;
-    WriteLine(std::string(enabled ? "enable " : "disable ") + ControlName(control));
-}
-
-bool ScriptView::IsControlEnabled(ControlRef control) const {
-    const auto found = controls_.find(control);
-    return found == controls_.end() || found->second.enabled;
+    if (script::ControlState* state = windows_.Find({page, kWholeWindow})) state->visible = visible;
+    transcript_.Line(std::string(visible ? "page-shown: " : "page-hidden: ") + std::to_string(page));
 }
 
 void ScriptView::SetDefaultButton(int buttonId) {
-    WriteLine("default-button: " + script::CommandName(buttonId));
+    if (Named({kFrameWindow, buttonId}) == nullptr) return;
+    transcript_.Line("default-button: " + script::CommandName(buttonId));
 }
 
-const ScriptView::ControlState& ScriptView::StateOf(ControlRef control) const {
-    static const ControlState kNeverNamed;
-    const auto found = controls_.find(control);
-    return found == controls_.end() ? kNeverNamed : found->second;
-}
-
-void ScriptView::SetChecked(ControlRef control, bool checked) {
-    ControlState& state = controls_[control];
-    if (state.checked == checked) return;
-    state.checked = checked;
-    WriteLine(std::string(checked ? "check " : "uncheck ") + ControlName(control));
-}
-
-bool ScriptView::IsChecked(ControlRef control) const { return StateOf(control).checked; }
-
-void ScriptView::SetListItems(ControlRef control, const std::vector<ListItem>& items) {
-    std::vector<ListItem> list = items;
-    for (ListItem& item : list) item.image = std::max(item.image, -1);
-    ControlState& state = controls_[control];
-    if (state.items != list) {
-        state.items = std::move(list);
-        const std::string name = ControlName(control);
-        WriteLine("items " + name + ": " + std::to_string(state.items.size()));
-        for (std::size_t i = 0; i < state.items.size(); ++i) {
-            WriteText("item " + name + " " + std::to_string(i) + " image=" + ItemNumber(state.items[i].image) + ": ",
-                      state.items[i].text);
-        }
-    }
-    SelectItem(control, -1);
-}
-
-void ScriptView::SelectItem(ControlRef control, int index) {
-    ControlState& state = controls_[control];
-    const bool named = index >= 0 && static_cast<std::size_t>(index) < state.items.size();
-    const int selected = named ? index : -1;
-    if (state.selected == selected) return;
-    state.selected = selected;
-    WriteLine("selection " + ControlName(control) + ": " + ItemNumber(selected));
-}
-
-int ScriptView::SelectedItem(ControlRef control) const { return StateOf(control).selected; }
-
-void ScriptView::SetProgress(ControlRef control, int position) {
-    ControlState& state = controls_[control];
-    const int clamped = std::clamp(position, 0, 100);
-    if (state.progress == clamped) return;
-    state.progress = clamped;
-    WriteLine("progress " + ControlName(control) + ": " + std::to_string(clamped));
-}
-
-int ScriptView::Progress(ControlRef control) const { return StateOf(control).progress; }
-
-void ScriptView::SetButtonKind(ControlRef control, ButtonKind kind) { controls_[control].kind = kind; }
-
-void ScriptView::AppendSystemMenuSeparator() { WriteLine("system-menu separator"); }
+void ScriptView::AppendSystemMenuSeparator() { transcript_.Line("system-menu separator"); }
 
 void ScriptView::SetSystemMenuEntry(int command, const std::wstring& text) {
-    WriteText("system-menu set " + std::to_string(command) + ": ", text);
+    transcript_.Text("system-menu set " + std::to_string(command) + ": ", text);
 }
 
-void ScriptView::DeleteSystemMenuEntry(int command) { WriteLine("system-menu delete " + std::to_string(command)); }
+void ScriptView::DeleteSystemMenuEntry(int command) {
+    transcript_.Line("system-menu delete " + std::to_string(command));
+}
 
 void ScriptView::EnableSystemMenuEntry(int command, bool enabled) {
-    WriteLine(std::string(enabled ? "system-menu enable " : "system-menu disable ") + std::to_string(command));
+    transcript_.Line(std::string(enabled ? "system-menu enable " : "system-menu disable ") + std::to_string(command));
+}
+
+void ScriptView::SetWaitCursor(bool waiting) {
+    if (waitCursor_ == waiting) return;
+    waitCursor_ = waiting;
+    transcript_.Line(waiting ? "cursor: wait" : "cursor: normal");
+}
+
+void ScriptView::Beep() { transcript_.Line("beep"); }
+
+void ScriptView::AnnounceWizard(const StateLines& state) {
+    transcript_.Line("wizard");
+    for (const auto& [name, value] : state) transcript_.Line(name + ": " + value);
+}
+
+// The box as its layout shows it, with the logic's texts in place of the
+// layout's; without its layout, the logic's texts alone.
+void ScriptView::RunAboutBox(const AboutBox& box) {
+    transcript_.Line("about-box layout=" + std::to_string(box.dialogId) + " caption=" + script::Quoted(box.caption));
+    std::string error;
+    const std::optional<platform::DialogTemplate> layout = LoadLayout(box.dialogId, error);
+    if (!layout) {
+        transcript_.Line("about-failed: " + error);
+        for (const auto& [id, text] : box.texts) transcript_.Text("about-text " + std::to_string(id) + ": ", text);
+    } else {
+        for (const platform::DialogItem& item : layout->items) {
+            if (item.title.IsNumber()) {
+                transcript_.Line("about-picture: " + std::to_string(item.title.id));
+                continue;
+            }
+            const auto replaced = IsUnnamedItem(item) ? box.texts.end() : box.texts.find(static_cast<int>(item.id));
+            transcript_.Text(AboutEntry(item), replaced == box.texts.end() ? item.title.name : replaced->second);
+        }
+    }
+    app::MessageBoxRequest onlyOk;
+    onlyOk.buttons = app::MessageButtons::Ok;
+    TakeAnswer(onlyOk);
+}
+
+FolderBrowseResult ScriptView::BrowseForFolder(const FolderBrowseRequest& request, FolderBrowseEvents& events) {
+    script::ScriptChooser chooser(request, transcript_, actions_);
+    return chooser.Run(events);
 }
 
 bool ScriptView::PerformFrameAction(FrameEvents& events) {
-    PerformWaits();
-    if (actions_.empty()) return false;
-    const script::Action action = actions_.front();
-    actions_.pop_front();
+    if (actions_.Next() == nullptr) return false;
+    const script::Action action = actions_.Take();
     switch (action.kind) {
         case script::ActionKind::Press:
-            WriteLine("press: " + script::CommandName(action.command));
+            transcript_.Line("press: " + script::CommandName(action.command));
             events.OnCommand(action.command);
             break;
         case script::ActionKind::SystemCommand:
-            WriteLine("system-command: " + std::to_string(action.command));
+            transcript_.Line("system-command: " + std::to_string(action.command));
             events.OnSystemCommand(action.command);
             break;
         case script::ActionKind::Click: Click(action, events); break;
         case script::ActionKind::Select: Select(action, events); break;
         case script::ActionKind::Type: Type(action, events); break;
-        case script::ActionKind::Answer:
-            ReportProblem({action.line, "answer without a message box"});
+        case script::ActionKind::Answer: transcript_.Problem({action.line, "answer without a message box"}); break;
+        case script::ActionKind::ChooserSelect:
+        case script::ActionKind::ChooserType:
+        case script::ActionKind::ChooserOk:
+        case script::ActionKind::ChooserCancel:
+            transcript_.Problem({action.line, "chooser action without an open folder-browse dialog"});
             break;
-        case script::ActionKind::WaitFor:
-            break;  // performed above
+        case script::ActionKind::WaitFor: break;  // performed by Next
     }
     return true;
-}
-
-// A control of a page that does not exist, or that is disabled (itself or
-// its page), does not take the user's action.
-bool ScriptView::CanUse(const script::Action& action) {
-    const ControlRef control = action.control;
-    if (control.window != kFrameWindow && !pages_.contains(control.window)) {
-        ReportProblem({action.line, "there is no page " + std::to_string(control.window)});
-        return false;
-    }
-    if (!IsControlEnabled(control) || !IsControlEnabled({control.window, kWholeWindow})) {
-        ReportProblem({action.line, ControlName(control) + " is disabled"});
-        return false;
-    }
-    return true;
-}
-
-// A frame control is one of the frame's buttons: its click is the button's
-// command, as in the windowed view.
-void ScriptView::Click(const script::Action& action, FrameEvents& events) {
-    if (!CanUse(action)) return;
-    const ControlRef control = action.control;
-    WriteLine("click: " + ControlName(control));
-    if (control.window == kFrameWindow) {
-        events.OnCommand(control.id);
-        return;
-    }
-    switch (StateOf(control).kind) {
-        case ButtonKind::Push: break;
-        case ButtonKind::CheckBox: SetChecked(control, !IsChecked(control)); break;
-        case ButtonKind::Option:
-            SetChecked(control, true);
-            for (auto& [other, state] : controls_) {
-                if (other.window == control.window && other != control && state.kind == ButtonKind::Option) {
-                    SetChecked(other, false);
-                }
-            }
-            break;
-    }
-    events.OnControlEvent(control, ControlEvent::Clicked);
-}
-
-void ScriptView::Select(const script::Action& action, FrameEvents& events) {
-    if (!CanUse(action)) return;
-    const ControlRef control = action.control;
-    if (static_cast<std::size_t>(action.item) >= StateOf(control).items.size()) {
-        ReportProblem({action.line, ControlName(control) + " has no item " + std::to_string(action.item)});
-        return;
-    }
-    WriteLine("select: " + ControlName(control) + " " + std::to_string(action.item));
-    SelectItem(control, action.item);
-    events.OnControlEvent(control, ControlEvent::SelectionChanged);
-}
-
-void ScriptView::Type(const script::Action& action, FrameEvents& events) {
-    if (!CanUse(action)) return;
-    const ControlRef control = action.control;
-    WriteLine("type: " + ControlName(control) + (action.text.empty() ? "" : " " + action.text));
-    SetControlText(control, platform::Utf8ToWide(action.text));
-    events.OnControlEvent(control, ControlEvent::TextChanged);
 }
 
 // The frame runs until the logic ends it. When the script has no more
@@ -394,24 +249,24 @@ void ScriptView::Type(const script::Action& action, FrameEvents& events) {
 // waiting for input that will never come.
 int ScriptView::RunFrame(FrameEvents& events) {
     frameResult_.reset();
-    WriteLine("frame");
+    transcript_.Line("frame");
     while (!frameResult_ && PerformFrameAction(events)) {
     }
     if (!frameResult_) {
-        WriteLine("script-end: closing the frame");
+        transcript_.Line("script-end: closing the frame");
         events.OnCommand(script::kCommandExit);
     }
     if (!frameResult_) {
-        WriteLine("script-end: the frame stayed open");
+        transcript_.Line("script-end: the frame stayed open");
         frameResult_ = static_cast<int>(MessageResult::Cancel);
-        WriteLine("frame-end: " + std::to_string(*frameResult_));
+        transcript_.Line("frame-end: " + std::to_string(*frameResult_));
     }
     return *frameResult_;
 }
 
 void ScriptView::EndFrame(int result) {
     frameResult_ = result;
-    WriteLine("frame-end: " + std::to_string(result));
+    transcript_.Line("frame-end: " + std::to_string(result));
 }
 
 std::unique_ptr<ScriptView> ScriptViewFromEnvironment() {

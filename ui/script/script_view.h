@@ -5,18 +5,17 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
-#include <deque>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "ui/script/script.h"
 #include "ui/screen.h"
+#include "ui/script/action_queue.h"
+#include "ui/script/script.h"
+#include "ui/script/script_windows.h"
+#include "ui/script/transcript.h"
 
 namespace ui {
 
@@ -26,13 +25,12 @@ struct ScriptViewOptions {
     std::chrono::milliseconds pollInterval{std::chrono::milliseconds(20)};
 };
 
-// What a scripted click does to a control's check state.
-enum class ButtonKind {
-    Push,      // nothing
-    CheckBox,  // toggles it
-    Option,    // sets it and clears the other option buttons of its window
-};
-
+// The windows are built from the dialog templates of the running program:
+// the frame from dialog 102 when the view is made, each page when it is
+// created. A control its layout does not list does not exist: the logic's
+// changes to it are written as "missing-control" and the script cannot act
+// on it. Text is measured as if every character were as wide as the dialog
+// font's average character.
 class ScriptView : public Screen {
 public:
     // transcript: the file to write (created anew); nullopt writes to
@@ -41,11 +39,12 @@ public:
     ScriptView(script::Script script, const std::optional<std::filesystem::path>& transcript,
                ScriptViewOptions options = {});
     ~ScriptView() override;
+    // The script's queue and dialogs refer to the transcript it owns.
+    ScriptView(const ScriptView&) = delete;
+    ScriptView& operator=(const ScriptView&) = delete;
 
     app::MessageResult ShowMessageBox(const app::MessageBoxRequest& request) override;
 
-    // Every control is there once the logic names it; one it never set reads
-    // back empty, enabled, unchecked, with no item selected and progress 0.
     void SetCaption(const std::wstring& text) override;
     void SetLargeIcon(int iconResource) override;
     bool CreatePage(int page, int dialogId) override;
@@ -57,11 +56,24 @@ public:
     void EnableControl(ControlRef control, bool enabled) override;
     bool IsControlEnabled(ControlRef control) const override;
     void SetDefaultButton(int buttonId) override;
+    void ShowControl(ControlRef control, bool visible) override;
+    bool IsControlVisible(ControlRef control) const override;
+    void SetPathText(ControlRef control, const std::wstring& text) override;
+    int TextWidth(ControlRef control, const std::wstring& text) const override;
+    int ClientWidth(ControlRef control) const override;
+    void SetTextLimit(ControlRef control, int characters) override;
+    void SetReadOnly(ControlRef control, bool readOnly) override;
+    void FocusWithTextSelected(ControlRef control) override;
+    void AppendText(ControlRef control, const std::wstring& text) override;
+    void ScrollToTop(ControlRef control) override;
     void SetChecked(ControlRef control, bool checked) override;
     bool IsChecked(ControlRef control) const override;
+    void SetListImages(ControlRef control, const std::vector<int>& iconResources) override;
+    void SetDroppedWidth(ControlRef control, int width) override;
     void SetListItems(ControlRef control, const std::vector<ListItem>& items) override;
     void SelectItem(ControlRef control, int index) override;
     int SelectedItem(ControlRef control) const override;
+    void SetProgressRange(ControlRef control, int minimum, int maximum) override;
     void SetProgress(ControlRef control, int position) override;
     int Progress(ControlRef control) const override;
     bool HasSystemMenu() const override { return true; }
@@ -69,36 +81,27 @@ public:
     void SetSystemMenuEntry(int command, const std::wstring& text) override;
     void DeleteSystemMenuEntry(int command) override;
     void EnableSystemMenuEntry(int command, bool enabled) override;
+    void SetWaitCursor(bool waiting) override;
+    void Beep() override;
+    void AnnounceWizard(const StateLines& state) override;
+    // Written with its caption and the texts of its controls; closed by an
+    // "answer ok" or as if the user closed it.
+    void RunAboutBox(const AboutBox& box) override;
+    FolderBrowseResult BrowseForFolder(const FolderBrowseRequest& request, FolderBrowseEvents& events) override;
     int RunFrame(FrameEvents& events) override;
     void EndFrame(int result) override;
-    // Nothing waits: the script's actions are performed only while the frame
-    // runs, between the logic's calls, never from inside long work.
+    // Performs no action: the script's actions wait until the frame's run
+    // has control again, so an action written after long work is not spent
+    // while that work runs.
     void PumpMessages() override {}
 
-    // What a click on the control does. Pages are not built from their
-    // dialogs yet, so the kinds of their check boxes and option buttons are
-    // told here; every other control is clicked as a push button.
-    void SetButtonKind(ControlRef control, ButtonKind kind);
-
 private:
-    struct ControlState {
-        std::optional<std::wstring> text;
-        bool enabled = true;
-        std::optional<Rect> rect;
-        ButtonKind kind = ButtonKind::Push;
-        bool checked = false;
-        std::vector<ListItem> items;
-        int selected = -1;
-        int progress = 0;
-    };
-
-    void WriteLine(const std::string& line);
-    // "label" and the text; each further line of the text is indented.
-    void WriteText(const std::string& label, const std::wstring& text);
-    void ReportProblem(const script::Problem& problem);
-    // Performs wait-for actions at the head of the script.
-    void PerformWaits();
-    void WaitFor(const std::string& path);
+    // The state of a control the logic changes; nullptr (and a
+    // "missing-control" entry) when its window does not have it.
+    script::ControlState* Named(ControlRef control);
+    const script::ControlState* Find(ControlRef control) const { return windows_.Find(control); }
+    // The answer of a box with the given buttons, from the script or as if
+    // the user closed it.
     app::MessageResult TakeAnswer(const app::MessageBoxRequest& request);
     // One frame action from the script; false when the script has ended.
     bool PerformFrameAction(FrameEvents& events);
@@ -106,18 +109,15 @@ private:
     void Click(const script::Action& action, FrameEvents& events);
     void Select(const script::Action& action, FrameEvents& events);
     void Type(const script::Action& action, FrameEvents& events);
-    // Whether the user can reach the control; a script-error line when not.
-    bool CanUse(const script::Action& action);
-    // The state of a control read back; a default one for a control never named.
-    const ControlState& StateOf(ControlRef control) const;
+    // The control when the user can reach it; nullptr and a script-error
+    // line when not.
+    script::ControlState* Usable(const script::Action& action);
 
-    std::deque<script::Action> actions_;
-    ScriptViewOptions options_;
-    std::unique_ptr<std::ostream> file_;
-    std::ostream* out_ = nullptr;
-    std::map<ControlRef, ControlState> controls_;
-    std::map<int, int> pages_;  // page index -> dialog resource id
+    script::Transcript transcript_;
+    script::ActionQueue actions_;
+    script::ScriptWindows windows_;
     std::optional<int> frameResult_;
+    bool waitCursor_ = false;
 };
 
 // The script view of INSTALLER_SCRIPT, writing to INSTALLER_TRANSCRIPT (or
