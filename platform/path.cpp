@@ -73,6 +73,21 @@ std::wstring JoinPath(std::wstring_view a, std::wstring_view b) {
     return out;
 }
 
+bool IsPathCharacter(wchar_t c) {
+    if (c < 0x20) return false;
+    switch (c) {
+    case L'"':
+    case L'<':
+    case L'>':
+    case L'|':
+    case L'*':
+    case L'?':
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool IsAbsolutePath(std::wstring_view path) {
     const PathElements e = SplitPath(path);
     return !e.rootName.empty() && e.rootSeparator;

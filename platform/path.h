@@ -30,6 +30,9 @@ std::wstring JoinElements(const PathElements& elements);
 std::wstring JoinPath(std::wstring_view a, std::wstring_view b);
 
 bool IsSeparator(wchar_t c);
+// Whether a character may stand in a path: no control character, none of
+// " < > |, and no wildcard.
+bool IsPathCharacter(wchar_t c);
 bool IsAbsolutePath(std::wstring_view path);
 
 // The full path of a path relative to the current folder, with "." and ".."

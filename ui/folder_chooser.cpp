@@ -144,7 +144,7 @@ std::wstring_view TrimBlanks(std::wstring_view text) {
 
 bool AllPathCharacters(std::wstring_view text) {
     for (const wchar_t c : text) {
-        if (!IsPathCharacter(c)) return false;
+        if (!platform::IsPathCharacter(c)) return false;
     }
     return true;
 }
@@ -165,20 +165,6 @@ bool UserLanguageReadsRightToLeft() {
 
 }  // namespace
 
-bool IsPathCharacter(wchar_t c) {
-    if (c < 0x20) return false;
-    switch (c) {
-    case L'"':
-    case L'<':
-    case L'>':
-    case L'|':
-    case L'*':
-    case L'?':
-        return false;
-    default:
-        return true;
-    }
-}
 
 std::optional<std::wstring> ProposeFolder(std::wstring_view folder, std::wstring_view subFolder,
                                           const std::optional<std::wstring>& base) {

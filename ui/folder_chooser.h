@@ -104,8 +104,4 @@ std::optional<std::wstring> ProposeFolder(std::wstring_view folder, std::wstring
 // inside the base.
 std::wstring RelativeFolderPath(std::wstring_view base, std::wstring_view folder);
 
-// Whether a character may stand in a path: no control character, none of
-// " < > |, and no wildcard.
-bool IsPathCharacter(wchar_t c);
-
 }  // namespace ui
