@@ -12,6 +12,7 @@
 #include "app/registry_text.h"
 #include "app/system_checks.h"
 #include "app/texts.h"
+#include "app/usable_folder.h"
 #include "app/version_info.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -194,7 +195,8 @@ void CInstallApp::ReadEarlierLog() {
     const std::wstring log = FindEarlierLog();
     if (log.empty()) return;
     journal_.ReadLog(log);
-    state_.installFolder = journal_.earlierInstallFolder();
+    // A folder the wizard would refuse is not taken over: the default is used.
+    if (IsUsableInstallFolder(journal_.earlierInstallFolder())) state_.installFolder = journal_.earlierInstallFolder();
     state_.shortcutFolder = journal_.earlierShortcutFolder();
 }
 

@@ -1,34 +1,38 @@
 #include "ui/wizard_run.h"
 
-#include <string>
+#include <memory>
 
-#include "app/texts.h"
-#include "platform/text.h"
+#include "ui/about_dlg.h"
+#include "ui/dlg_end.h"
+#include "ui/dlg_install.h"
+#include "ui/dlg_mode.h"
+#include "ui/dlg_path.h"
+#include "ui/dlg_shortcut.h"
+#include "ui/dlg_start.h"
+#include "ui/install_dlg.h"
 
 namespace ui {
 
-namespace {
-
-// The installer's texts break lines with "\r\n".
-std::wstring StateText(const app::InstallState& state) {
-    std::wstring text;
-    for (const auto& [name, value] : app::DescribeInstallState(state)) {
-        if (!text.empty()) text += L"\r\n";
-        text += platform::Utf8ToWide(name + ": " + value);
-    }
-    return text;
-}
-
-}  // namespace
-
-void RunWizard(View& view, app::MessageBoxes& boxes, app::InstallState& state) {
+int RunWizard(View& view, app::MessageBoxes& boxes, app::InstallState& state, engine::Installation& installation) {
     view.AnnounceWizard(app::DescribeInstallState(state));
-    app::MessageBoxRequest request;
-    request.text = StateText(state);
-    request.caption = app::CurrentApplicationTitle();
-    request.icon = app::MessageIcon::Information;
-    request.buttons = app::MessageButtons::Ok;
-    boxes.ShowMessageBox(request);
+
+    // The start page reloads the frame's texts after a language change; the
+    // frame exists by the time the user can make one.
+    CInstallDlg* frame = nullptr;
+    auto install = std::make_unique<CDlgInstall>(view, state, installation);
+    CDlgInstall& installPage = *install;
+    WizardPages pages{
+        std::make_unique<CDlgStart>(view, boxes, state, [&frame] { frame->ReloadTexts(); }),
+        std::make_unique<CDlgMode>(view, state),
+        std::make_unique<CDlgPath>(view, boxes, state),
+        std::make_unique<CDlgShortcut>(view, boxes, state),
+        std::move(install),
+        std::make_unique<CDlgEnd>(view, state),
+    };
+    CAboutDlg about(view);
+    CInstallDlg dialog(view, boxes, state, std::move(pages), installPage, [&about] { about.DoModal(); });
+    frame = &dialog;
+    return dialog.Run();
 }
 
 }  // namespace ui

@@ -4,14 +4,15 @@
 
 #include "app/install_state.h"
 #include "app/message_boxes.h"
+#include "engine/installation.h"
 #include "ui/view.h"
 
 namespace ui {
 
-// Runs the wizard over the state and returns when it is closed. It first
-// announces the wizard with the state to the view. Until the wizard's pages
-// exist it stands in for them with an information box, captioned with the
-// application title, that lists the state as "name: value" lines.
-void RunWizard(View& view, app::MessageBoxes& boxes, app::InstallState& state);
+// Announces the wizard with the state to the view, then runs the frame with
+// its six pages and the About box modally; the install page runs the
+// installation given. Returns OK (1) when the installation is complete at
+// the moment the frame closes, Cancel (2) otherwise.
+int RunWizard(View& view, app::MessageBoxes& boxes, app::InstallState& state, engine::Installation& installation);
 
 }  // namespace ui

@@ -13,145 +13,20 @@
 #include "platform/registry.h"
 #include "platform/posix/machine.h"
 #include "platform/text.h"
+#include "tests/e2e/installer_fixture.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace e2e;
 using namespace std::chrono_literals;
 using testing_support::BuildDirectory;
 using testing_support::ProgramResult;
 using testing_support::RunningProgram;
 
-const wchar_t* const kProductFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
-const wchar_t* const kUninstallKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Carpentix 7";
+class StartupEndToEndTest : public InstallerRunTest {};
 
-// Reaching the wizard is announced by the wizard entry with the installation
-// state, one field a line, installKind first. Until the wizard's pages exist,
-// an information box then lists the same state.
-const std::string kWizardEntry = "wizard\ninstallKind: ";
-const std::string kWizardBox = "message-box icon=information buttons=ok default=0 owner=none caption=";
-const std::string kWizardBoxInEnglish = kWizardBox + "\"Installer \xE2\x80\x93 Carpentix 7.10p\"\n";
-const std::string kWizardText = "text: installKind: ";
-
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Where the transcript's wizard entry begins; npos when the run never
-// reached the wizard.
-std::size_t WizardEntryAt(const std::string& text) {
-    if (text.starts_with(kWizardEntry)) return 0;
-    const std::size_t found = text.find("\n" + kWizardEntry);
-    return found == std::string::npos ? found : found + 1;
-}
-
-bool ShowsWizard(const std::string& text) {
-    return WizardEntryAt(text) != std::string::npos || text.find(kWizardText) != std::string::npos;
-}
-
-std::size_t CountOf(const std::string& text, const std::string& part) {
-    std::size_t found = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
-    return found;
-}
-
-class StartupEndToEndTest : public testing_support::MachineTest {
-protected:
-    fs::path work() const { return machineDirectory().parent_path(); }
-
-    // Starts the installer with its own script and transcript.
-    std::unique_ptr<RunningProgram> StartInstaller(const std::string& name, const std::string& script) {
-        const fs::path scriptFile = work() / (name + ".script");
-        std::ofstream(scriptFile) << script;
-        ::setenv("INSTALLER_SCRIPT", scriptFile.c_str(), 1);
-        ::setenv("INSTALLER_TRANSCRIPT", transcript(name).c_str(), 1);
-        return std::make_unique<RunningProgram>(BuildDirectory() / "InstallCarpentix7.10p",
-                                                std::vector<std::string>{});
-    }
-
-    ProgramResult RunInstaller(const std::string& script = "") {
-        return StartInstaller("installer", script)->Wait();
-    }
-
-    fs::path transcript(const std::string& name = "installer") const { return work() / (name + ".transcript"); }
-
-    // Waits until the transcript holds the text (the script view flushes
-    // every line).
-    bool TranscriptShows(const std::string& name, const std::string& text, int times = 1) const {
-        for (int i = 0; i < 300; ++i) {
-            const std::string content = ReadText(transcript(name));
-            std::size_t found = 0;
-            for (auto at = content.find(text); at != std::string::npos; at = content.find(text, at + 1)) ++found;
-            if (found >= static_cast<std::size_t>(times)) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-
-    // The stand-in product running from its folder on this machine, counted
-    // in the instance counter once it says so.
-    std::unique_ptr<RunningProgram> StartProduct() {
-        const fs::path folder = host(kProductFolder);
-        fs::create_directories(folder);
-        fs::copy_file(BuildDirectory() / "product" / "Carpentix.exe", folder / "Carpentix.exe",
-                      fs::copy_options::overwrite_existing);
-        auto product = std::make_unique<RunningProgram>(folder / "Carpentix.exe", std::vector<std::string>{"/Verbose"});
-        for (int i = 0; i < 200 && product->OutputSoFar().find("running;") == std::string::npos; ++i) {
-            std::this_thread::sleep_for(25ms);
-        }
-        EXPECT_NE(product->OutputSoFar().find("running;"), std::string::npos);
-        return product;
-    }
-
-    void CloseProduct(RunningProgram& product) {
-        std::ofstream(host(kProductFolder) / "Carpentix.close") << "";
-        EXPECT_EQ(product.Wait().exitCode, 0);
-    }
-
-    // An installed main program of the given version (empty: without
-    // version resource), registered as an earlier installation would.
-    void InstallProgram(const std::string& version) {
-        const fs::path program = host(kProductFolder) / "Carpentix.exe";
-        fs::create_directories(program.parent_path());
-        fs::copy_file(BuildDirectory() / "product" / "Carpentix.exe", program, fs::copy_options::overwrite_existing);
-        std::vector<std::string> args{"version", program.string()};
-        if (version.empty()) {
-            args.push_back("--remove");
-        } else {
-            for (const char* option : {"--file-version", "--product-version"}) {
-                args.push_back(option);
-                args.push_back(version);
-            }
-            for (const char* text : {"--translation", "0409:04b0", "--string", "040904b0:ProductName=Carpentix",
-                                     "--string"}) {
-                args.push_back(text);
-            }
-            args.push_back("040904b0:ProductVersion=" + version);
-        }
-        ASSERT_EQ(testing_support::RunProgram(BuildDirectory() / "tools" / "resstamp", args).exitCode, 0);
-        SetText(L"Software\\Quillon", L"Carpentix 7 Path", std::wstring(kProductFolder) + L"\\Carpentix.exe");
-    }
-
-    static void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& value) {
-        const auto bytes = platform::WideToUtf16LeBytes(value, true);
-        SetValue(key, name, platform::REG_SZ, bytes.data(), bytes.size());
-    }
-
-    static void SetValue(const wchar_t* key, const wchar_t* name, platform::DWORD type, const void* data,
-                         std::size_t size) {
-        platform::HKEY handle = nullptr;
-        ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, key, 0, platform::KEY_ALL_ACCESS, &handle,
-                                            nullptr),
-                  0);
-        EXPECT_EQ(platform::RegSetValueExW(handle, name, type, static_cast<const platform::BYTE*>(data),
-                                           static_cast<platform::DWORD>(size)),
-                  0);
-        platform::RegCloseKey(handle);
-    }
-};
 
 TEST_F(StartupEndToEndTest, FreshMachineReachesTheWizardWithTheDefaults) {
     const ProgramResult result = RunInstaller();
@@ -161,11 +36,11 @@ TEST_F(StartupEndToEndTest, FreshMachineReachesTheWizardWithTheDefaults) {
     ASSERT_NE(entry, std::string::npos) << text;
     EXPECT_EQ(text.find(kWizardEntry + "0\n"), entry) << text;
     EXPECT_NE(text.find("\ninstallFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos);
-    EXPECT_LT(entry, text.find(kWizardBox)) << text;  // the entry comes first
-    EXPECT_NE(text.find(kWizardBoxInEnglish + kWizardText + "0\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("  installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos);
-    EXPECT_NE(text.find("  instanceLock: owned\n"), std::string::npos);
-    EXPECT_EQ(CountOf(text, "message-box"), 1u) << text;  // the wizard's, no other
+    EXPECT_LT(entry, text.find(kFrameRun)) << text;  // the entry comes first
+    EXPECT_NE(text.find("\ninstanceLock: owned\n"), std::string::npos);
+    EXPECT_NE(text.find("\npage-shown: 0\n"), std::string::npos) << text;
+    // The script's end closes the window, which asks before leaving.
+    EXPECT_EQ(CountOf(text, "message-box"), 1u) << text;
 }
 
 TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnOnceTheProductCloses) {
@@ -208,7 +83,7 @@ TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnO
     EXPECT_EQ(winner->Wait().exitCode, 0);
     const std::string wonText = ReadText(transcript(winnerName));
     EXPECT_NE(wonText.find(kWizardEntry + "0\n"), std::string::npos) << wonText;
-    EXPECT_NE(wonText.find(kWizardBoxInEnglish + kWizardText + "0\n"), std::string::npos) << wonText;
+    EXPECT_NE(wonText.find(kFrameRun), std::string::npos) << wonText;
     EXPECT_EQ(wonText.find(busy), std::string::npos);
 }
 
@@ -313,9 +188,9 @@ TEST_F(StartupEndToEndTest, RecordedLanguageOfAnEarlierInstallation) {
         ASSERT_EQ(RunInstaller().exitCode, 0);
         const std::string text = ReadText(transcript());
         EXPECT_NE(text.find(std::string("productLanguage: ") + c.productLanguage + "\n"), std::string::npos) << text;
-        // The wizard's box, no other.
+        // The exit question at the script's end, no other box.
         EXPECT_EQ(CountOf(text, "message-box"), 1u) << text;
-        EXPECT_NE(text.find(kWizardBox), std::string::npos) << text;
+        EXPECT_NE(text.find(kFrameRun), std::string::npos) << text;
     }
 }
 

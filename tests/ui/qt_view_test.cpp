@@ -35,7 +35,6 @@
 #include "app/texts.h"
 #include "tests/support/machine_fixture.h"
 #include "ui/pages.h"
-#include "ui/wizard_run.h"
 
 namespace {
 
@@ -182,21 +181,6 @@ TEST_F(QtViewTest, ClosingTheBoxAnswersCancelOrTheOnlyOk) {
         WhenBoxShows([](QMessageBox& box) { box.close(); });
         EXPECT_EQ(view.ShowMessageBox(request), expected);
     }
-}
-
-TEST_F(QtViewTest, TheWizardRunListsTheInstallationStateInAnInformationBox) {
-    app::InstallState state;
-    state.installKind = app::Update;
-    state.installFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
-    WhenBoxShows([](QMessageBox& box) {
-        EXPECT_EQ(box.icon(), QMessageBox::Information);
-        EXPECT_EQ(box.windowTitle(), QString::fromStdWString(app::CurrentApplicationTitle()));
-        const QStringList lines = box.text().split(QChar(u'\n'));
-        EXPECT_EQ(lines.value(0), QStringLiteral("installKind: 2"));
-        EXPECT_TRUE(lines.contains(QStringLiteral("installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7")));
-        box.button(QMessageBox::Ok)->click();
-    });
-    ui::RunWizard(view, view, state);
 }
 
 // ---- the frame ----

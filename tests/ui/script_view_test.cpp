@@ -21,7 +21,6 @@
 #include "tests/ui/script_view_fixture.h"
 #include "ui/pages.h"
 #include "ui/view_factory.h"
-#include "ui/wizard_run.h"
 
 namespace {
 
@@ -325,32 +324,6 @@ TEST_F(ScriptViewTest, WaitForGivesUpAfterItsTimeOut) {
     EXPECT_EQ(lines[3], "wait-for: timed out, going on");
 }
 
-// The wizard is announced with the state, one field a line, before anything
-// else of it shows; until the pages exist its run is then an information box
-// listing the same state, written as any other box.
-TEST_F(ScriptViewTest, TheWizardRunAnnouncesTheStateAndShowsItInAnInformationBox) {
-    ui::ScriptView view = MakeView("");
-    app::SetCurrentApplicationTitle(L"Installer \u2013 Carpentix 7.10p");
-    app::InstallState state;
-    state.installKind = app::Update;
-    state.installFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
-    ui::RunWizard(view, view, state);
-
-    std::vector<std::string> expected{"wizard"};
-    for (const auto& [name, value] : app::DescribeInstallState(state)) expected.push_back(name + ": " + value);
-    const std::size_t boxStart = expected.size();
-    expected.push_back(
-        "message-box icon=information buttons=ok default=0 owner=none caption=\"Installer \u2013 Carpentix 7.10p\"");
-    for (const auto& [name, value] : app::DescribeInstallState(state)) {
-        expected.push_back((expected.size() == boxStart + 1 ? "text: " : "  ") + name + ": " + value);
-    }
-    expected.push_back("answer: ok (no scripted answer)");
-    const std::vector<std::string> lines = transcript();
-    EXPECT_EQ(lines, expected);
-    ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[1], "installKind: 2");
-    EXPECT_EQ(lines[4], "installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7");
-}
 
 // ---- the frame run ----
 

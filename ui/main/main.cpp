@@ -6,6 +6,7 @@
 
 #include "app/install_app.h"
 #include "app/system_checks.h"
+#include "engine/installation.h"
 #include "journal/change_journal.h"
 #include "ui/qt/qt_view.h"
 #include "ui/view_factory.h"
@@ -23,8 +24,10 @@ int main() {
     // The change journal of the run, owned here for the whole run; start-up
     // reads the earlier installation's uninstall log into it.
     journal::CChangeJournal journal;
-    app::CInstallApp application(screen, journal,
-                                 [&screen](app::InstallState& state) { ui::RunWizard(screen, screen, state); });
+    engine::UnavailableInstallation installation;
+    app::CInstallApp application(screen, journal, [&screen, &installation](app::InstallState& state) {
+        ui::RunWizard(screen, screen, state, installation);
+    });
     application.InitInstance();
     return 0;
 }

@@ -1,0 +1,17 @@
+#include "app/usable_folder.h"
+
+#include "platform/path.h"
+
+namespace app {
+
+bool IsUsableInstallFolder(const std::wstring& folder) {
+    if (!platform::IsAbsolutePath(folder)) return false;
+    for (const std::wstring& name : platform::SplitPath(folder).names) {
+        for (const wchar_t c : name) {
+            if (c == L':' || !platform::IsPathCharacter(c)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace app

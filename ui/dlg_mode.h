@@ -1,0 +1,24 @@
+// Page 1: quick installation (recommended), which passes the folder and
+// shortcut pages by, or custom installation.
+#pragma once
+
+#include "app/install_state.h"
+#include "ui/page_controls.h"
+#include "ui/wizard_page.h"
+
+namespace ui {
+
+class CDlgMode : public WizardPage {
+public:
+    CDlgMode(View& view, app::InstallState& state);
+
+    void LoadTexts() override;
+    void Stretch(int dx, int dy) override;
+    bool ExchangeData(bool save) override;
+
+private:
+    PageControls controls_;
+    app::InstallState& state_;
+};
+
+}  // namespace ui
