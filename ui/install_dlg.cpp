@@ -195,10 +195,14 @@ void CInstallDlg::OnExit() {
     view_.EndFrame(static_cast<int>(state_.installed ? app::MessageResult::Ok : app::MessageResult::Cancel));
 }
 
-// A button acts only while it is enabled: Enter on a disabled Next, or a
-// close request while the installation runs, does nothing.
+// A button acts only while it is enabled: Enter on a disabled Next does
+// nothing, and a close request while the installation runs is refused with
+// the warning sound.
 void CInstallDlg::OnCommand(int command) {
-    if (!view_.IsControlEnabled(Frame(command))) return;
+    if (!view_.IsControlEnabled(Frame(command))) {
+        if (command == kExitCommand) view_.Beep();
+        return;
+    }
     switch (command) {
         case kNextCommand: OnNext(); break;
         case kBackCommand: OnBack(); break;
@@ -209,6 +213,13 @@ void CInstallDlg::OnCommand(int command) {
 
 void CInstallDlg::OnSystemCommand(int command) {
     if ((command & ~0xF) == kAboutCommand && showAbout_) showAbout_();
+}
+
+// Minimise is offered only while the window is not minimised, Restore only
+// while it is.
+void CInstallDlg::OnSystemMenuOpening(bool minimized) {
+    view_.EnableSystemMenuEntry(kMinimizeCommand, !minimized);
+    view_.EnableSystemMenuEntry(kRestoreCommand, minimized);
 }
 
 void CInstallDlg::OnControlEvent(ControlRef control, ControlEvent event) {

@@ -26,6 +26,9 @@ inline constexpr int kAboutCommand = 16;
 // System-menu entries the frame removes: the window has one size.
 inline constexpr int kSizeCommand = 0xF000;
 inline constexpr int kMaximizeCommand = 0xF030;
+// System-menu entries whose state follows the window's.
+inline constexpr int kMinimizeCommand = 0xF020;
+inline constexpr int kRestoreCommand = 0xF120;
 // Frame controls: the white rectangle behind the banner, whose right edge is
 // the page area's left edge, and the separator line above the buttons.
 inline constexpr int kBannerBackground = 1005;
@@ -35,7 +38,7 @@ inline constexpr int kApplicationIcon = 128;
 
 using WizardPages = std::array<std::unique_ptr<WizardPage>, kPageCount>;
 
-class CInstallDlg : private FrameEvents {
+class CInstallDlg : public FrameEvents {
 public:
     // installer: the install page's installation; showAbout: the modal
     // About box.
@@ -56,6 +59,12 @@ public:
 
     int currentPage() const { return currentPage_; }
 
+    // FrameEvents, as the view reports them while the frame runs.
+    void OnCommand(int command) override;
+    void OnSystemCommand(int command) override;
+    void OnSystemMenuOpening(bool minimized) override;
+    void OnControlEvent(ControlRef control, ControlEvent event) override;
+
 private:
     void Initialize();
     void AddAboutEntry();
@@ -64,11 +73,6 @@ private:
     void UpdateButtonStates();
     bool ConfirmExit() const;
     std::wstring AboutEntryText() const;
-
-    // FrameEvents
-    void OnCommand(int command) override;
-    void OnSystemCommand(int command) override;
-    void OnControlEvent(ControlRef control, ControlEvent event) override;
 
     View& view_;
     app::MessageBoxes& boxes_;

@@ -1,7 +1,6 @@
 // The wizard's pages by index, and the dialog resource each page is built
 // from; the frame itself is dialog 102. The index is the page's place in the
-// sequence. The views take these ids in View::CreatePage but do not read
-// the dialogs yet: the reader of dialog resources comes with the pages.
+// sequence. The views build each page from its dialog in View::CreatePage.
 #pragma once
 
 #include <array>

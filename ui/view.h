@@ -80,6 +80,9 @@ public:
     virtual void OnCommand(int command) = 0;
     // An entry of the window's system menu was chosen.
     virtual void OnSystemCommand(int command) = 0;
+    // The window's system menu is about to open; minimized: the window is
+    // minimised now. Views without a system menu never report it.
+    virtual void OnSystemMenuOpening(bool /*minimized*/) {}
     // The user acted on a control of a page. A click on a check box or an
     // option button is reported after its check state has changed.
     virtual void OnControlEvent(ControlRef control, ControlEvent event) = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "engine/installation.h"
 #include "platform/text.h"
 #include "tests/ui/script_view_fixture.h"
+#include "ui/dlg_install.h"
 #include "ui/dlg_shortcut.h"
 #include "ui/install_dlg.h"
 #include "ui/wizard_run.h"
@@ -201,6 +204,57 @@ TEST_F(WizardTest, GermanChangesEveryTextButNoEnabledState) {
     app::SetLanguage(app::kEnglish);
 }
 
+// A frame over pages that keep nothing, for what the frame does alone.
+class StubPage : public ui::WizardPage {
+public:
+    void LoadTexts() override {}
+    void Stretch(int, int) override {}
+    bool ExchangeData(bool) override { return true; }
+};
+
+class HookedInstaller : public ui::Installer {
+public:
+    bool DoInstall() override {
+        if (during) during();
+        return false;
+    }
+    std::function<void()> during;
+};
+
+TEST_F(WizardTest, ACloseRequestWhileTheInstallationRunsIsRefusedWithTheWarningSound) {
+    ui::ScriptView view(ui::script::ParseScript("press next\npress next\npress next\n"), transcriptPath());
+    ui::WizardPages pages;
+    for (auto& page : pages) page = std::make_unique<StubPage>();
+    HookedInstaller installer;
+    ui::CInstallDlg frame(view, view, state, std::move(pages), installer, nullptr);
+    installer.during = [&frame] { frame.OnCommand(ui::kExitCommand); };
+    frame.Run();
+    const auto lines = transcript();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "beep"), lines.end());
+    EXPECT_EQ(frame.currentPage(), ui::kInstallPage);
+}
+
+TEST_F(WizardTest, MinimiseAndRestoreFollowTheWindowWhenItsMenuOpens) {
+    ui::ScriptView view(ui::script::ParseScript(""), transcriptPath());
+    ui::WizardPages pages;
+    for (auto& page : pages) page = std::make_unique<StubPage>();
+    HookedInstaller installer;
+    ui::CInstallDlg frame(view, view, state, std::move(pages), installer, nullptr);
+    frame.OnSystemMenuOpening(true);
+    frame.OnSystemMenuOpening(false);
+    const auto lines = transcript();
+    const std::vector<std::string> expected{"system-menu disable 61472", "system-menu enable 61728",
+                                            "system-menu enable 61472", "system-menu disable 61728"};
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()), expected);
+}
+
+TEST_F(WizardTest, TheAboutEntryReadsRightToLeftInARightToLeftLanguage) {
+    app::SetLanguage(app::kHebrew);
+    Run("");
+    app::SetLanguage(app::kEnglish);
+    EXPECT_EQ(Last("system-menu set 16: "), "...About 'Installer'");
+}
+
 // --- the pages ---
 
 TEST_F(WizardTest, TheStartPageTellsTheSituation) {
@@ -318,6 +372,15 @@ TEST_F(WizardTest, TheHeadingIsCentredInDashesAsWideAsTheLog) {
     const std::wstring heading = std::wstring(static_cast<std::size_t>(dashes / 2), L'-') + middle +
                                  std::wstring(static_cast<std::size_t>((dashes + 1) / 2), L'-') + L"\r\n";
     EXPECT_NE(Text(log).find(heading), std::wstring::npos) << platform::WideToUtf8(Text(log));
+}
+
+TEST_F(WizardTest, AHeadingWiderThanTheLogHasNoDashes) {
+    Run(kToInstallPage);
+    ui::CDlgInstall page(view(), state, installation);
+    const std::wstring wide(200, L'x');
+    page.AppendLog(wide, true);
+    const std::wstring log = Text({ui::kInstallPage, 1015});
+    EXPECT_TRUE(log.ends_with(L"\r\n " + wide + L" \r\n")) << platform::WideToUtf8(log);
 }
 
 TEST_F(WizardTest, TheEndPageFollowsASuccessfulInstallationAndBackKeepsTheLog) {
