@@ -136,6 +136,21 @@ TEST_F(ResstampToolTest, VersionKeepsEveryOtherResource) {
     EXPECT_EQ(resstamp({"list", program()}).out, kWindresListing);
 }
 
+// One numbered resource is replaced in place of its former self, in its
+// language; an absent one is added; the others stay as they were.
+TEST_F(ResstampToolTest, ReplaceTakesOneResourceFromAFile) {
+    ASSERT_EQ(resstamp({"attach", program(), res()}).exitCode, 0);
+    writeFile(L"C:\\Build\\package.bin", "a larger package");
+    ASSERT_EQ(resstamp({"replace", program(), "10", "1", host(L"C:\\Build\\package.bin").string()}).exitCode, 0);
+    ASSERT_EQ(resstamp({"replace", program(), "260", "134", host(L"C:\\Build\\package.bin").string()}).exitCode, 0);
+    const std::string listed = resstamp({"list", program()}).out;
+    EXPECT_NE(listed.find("260\t134\t0x0000\t16\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("6\t1\t0x0407\t40\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("10\t\"MYDATA\"\t0x0407\t6\n"), std::string::npos) << listed;
+    EXPECT_EQ(readFile(program_).substr(0, 7), "PROGRAM");
+    EXPECT_EQ(resstamp({"replace", program(), "260", "x", res()}).exitCode, 2);
+}
+
 TEST_F(ResstampToolTest, WrongArgumentsPrintUsageAndExitTwo) {
     const std::vector<std::vector<std::string>> cases{
         {}, {"frobnicate"}, {"attach", "x"}, {"list"}, {"strip"}, {"version"},

@@ -7,6 +7,7 @@
 //            [--flags N] [--flags-mask N] [--translation LLLL:CCCC]...
 //            [--string KEY:NAME=VALUE]... [--no-fixed]
 //   resstamp version FILE --remove
+//   resstamp replace FILE TYPE NAME DATA  replace one numbered resource by DATA's bytes
 //
 // "version" replaces (or adds) version resource 1 of FILE and keeps every
 // other resource; the product version defaults to the file version. Numbers
@@ -42,7 +43,8 @@ int Usage() {
                  "       resstamp version FILE [--file-version a.b.c.d] [--product-version a.b.c.d]\n"
                  "                [--flags N] [--flags-mask N] [--translation LLLL:CCCC]...\n"
                  "                [--string KEY:NAME=VALUE]... [--no-fixed]\n"
-                 "       resstamp version FILE --remove\n";
+                 "       resstamp version FILE --remove\n"
+                 "       resstamp replace FILE TYPE NAME DATA\n";
     return 2;
 }
 
@@ -201,31 +203,82 @@ std::optional<VersionOptions> ParseVersionOptions(const std::vector<std::string_
     return options;
 }
 
-int Version(const fs::path& file, const std::vector<std::string_view>& args) {
-    const auto options = ParseVersionOptions(args);
-    if (!options) return Usage();
+// The entries a file carries; nullopt (after saying why) when the file
+// cannot be read or carries malformed resources.
+std::optional<std::vector<resbuilder::ResEntry>> CarriedEntries(const fs::path& file) {
     const auto bytes = ReadFile(file);
-    if (!bytes) return Fail("cannot read " + file.string());
+    if (!bytes) {
+        Fail("cannot read " + file.string());
+        return std::nullopt;
+    }
     const auto res = CarriedRes(*bytes, false);
     std::vector<resbuilder::ResEntry> entries;
     if (!res->empty()) {
         entries = resbuilder::ReadRes(*res);
         if (entries.empty() && !platform::ParseResFile(*res).complete) {
-            return Fail(file.string() + " carries malformed resources");
+            Fail(file.string() + " carries malformed resources");
+            return std::nullopt;
         }
     }
+    return entries;
+}
+
+// Takes every entry of type/name out of entries, and answers the language
+// the first of them had (neutral when there was none).
+platform::LANGID TakeOut(std::vector<resbuilder::ResEntry>& entries, const platform::ResourceName& type,
+                         const platform::ResourceName& name) {
     platform::LANGID language = platform::LANG_NEUTRAL;
     std::vector<resbuilder::ResEntry> kept;
+    bool found = false;
     for (auto& entry : entries) {
-        const bool isVersion = entry.type == platform::ResourceName(platform::RT_VERSION) &&
-                               entry.name == platform::ResourceName(kVersionName);
-        if (!isVersion) kept.push_back(std::move(entry));
-        else if (language == platform::LANG_NEUTRAL) language = entry.language;
+        if (!(entry.type == type) || !(entry.name == name)) {
+            kept.push_back(std::move(entry));
+        } else if (!found) {
+            language = entry.language;
+            found = true;
+        }
     }
+    entries = std::move(kept);
+    return language;
+}
+
+int Version(const fs::path& file, const std::vector<std::string_view>& args) {
+    const auto options = ParseVersionOptions(args);
+    if (!options) return Usage();
+    auto entries = CarriedEntries(file);
+    if (!entries) return 1;
+    const platform::LANGID language = TakeOut(*entries, platform::RT_VERSION, kVersionName);
     if (!options->remove) {
-        kept.push_back({platform::RT_VERSION, kVersionName, language, resbuilder::BuildVersionResource(options->described)});
+        entries->push_back(
+            {platform::RT_VERSION, kVersionName, language, resbuilder::BuildVersionResource(options->described)});
     }
-    if (!platform::posix::AttachResources(file, resbuilder::WriteRes(kept))) return Fail("cannot write " + file.string());
+    if (!platform::posix::AttachResources(file, resbuilder::WriteRes(*entries))) {
+        return Fail("cannot write " + file.string());
+    }
+    return 0;
+}
+
+// Replaces (or adds) one resource, numbered type and name, by the bytes of a
+// file, keeping every other resource: a benchmark puts another package into
+// a copy of the installer this way.
+int Replace(const fs::path& file, std::string_view type, std::string_view name, const fs::path& dataPath) {
+    const auto typeNumber = ParseNumber(type);
+    const auto nameNumber = ParseNumber(name);
+    if (!typeNumber || !nameNumber || *typeNumber == 0 || *typeNumber > 0xFFFF || *nameNumber == 0 ||
+        *nameNumber > 0xFFFF) {
+        return Usage();
+    }
+    const auto data = ReadFile(dataPath);
+    if (!data) return Fail("cannot read " + dataPath.string());
+    auto entries = CarriedEntries(file);
+    if (!entries) return 1;
+    const auto resourceType = static_cast<platform::WORD>(*typeNumber);
+    const auto resourceName = static_cast<platform::WORD>(*nameNumber);
+    const platform::LANGID language = TakeOut(*entries, resourceType, resourceName);
+    entries->push_back({resourceType, resourceName, language, *data});
+    if (!platform::posix::AttachResources(file, resbuilder::WriteRes(*entries))) {
+        return Fail("cannot write " + file.string());
+    }
     return 0;
 }
 
@@ -236,6 +289,7 @@ int Run(const std::vector<std::string_view>& args) {
     if (command == "strip" && args.size() == 2) return Strip(fs::path(args[1]));
     if (command == "list" && args.size() == 2) return List(fs::path(args[1]));
     if (command == "version" && args.size() >= 2) return Version(fs::path(args[1]), {args.begin() + 2, args.end()});
+    if (command == "replace" && args.size() == 5) return Replace(fs::path(args[1]), args[2], args[3], fs::path(args[4]));
     return Usage();
 }
 
