@@ -24,6 +24,8 @@ public:
     // Handles the window messages waiting now and returns: the only way the
     // window repaints while the installation holds the one thread.
     virtual void PumpMessages() = 0;
+    // The wait cursor over the wizard while the installation runs.
+    virtual void SetWaitCursor(bool waiting) = 0;
 };
 
 }  // namespace engine

@@ -97,4 +97,6 @@ void CDlgInstall::SetProgress(int percent) {
 
 void CDlgInstall::PumpMessages() { controls_.view().PumpMessages(); }
 
+void CDlgInstall::SetWaitCursor(bool waiting) { controls_.view().SetWaitCursor(waiting); }
+
 }  // namespace ui

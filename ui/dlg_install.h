@@ -32,6 +32,7 @@ public:
     void AppendLog(const std::wstring& text, bool heading = false) override;
     void SetProgress(int percent) override;
     void PumpMessages() override;
+    void SetWaitCursor(bool waiting) override;
 
 private:
     void WriteSummary();

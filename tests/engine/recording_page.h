@@ -18,11 +18,13 @@ public:
     }
     void SetProgress(int percent) override { progress.push_back(percent); }
     void PumpMessages() override { ++pumps; }
+    void SetWaitCursor(bool waiting) override { waitCursor = waiting; }
 
     std::wstring status;
     std::wstring log;
     std::vector<int> progress;
     int pumps = 0;
+    bool waitCursor = false;
 };
 
 }  // namespace testing_support
