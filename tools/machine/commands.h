@@ -17,6 +17,7 @@ int RunPath(Args args);
 int RunReg(Args args);
 int RunAttrib(Args args);
 int RunAcl(Args args);
+int RunLnk(Args args);
 
 // Prints "usage: machine LINE" to standard error and returns 2.
 int Usage(const char* line);

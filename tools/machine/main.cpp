@@ -20,7 +20,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: machine init | set NAME VALUE | get [NAME] | path WINPATH |\n"
-    "       reg query|add|delete KEY ... | attrib [+R|-R] WINPATH | acl WINPATH\n";
+    "       reg query|add|delete KEY ... | attrib [+R|-R] WINPATH | acl WINPATH |\n"
+    "       lnk WINPATH\n";
 
 }  // namespace
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     if (command == "reg") return RunReg(rest);
     if (command == "attrib") return RunAttrib(rest);
     if (command == "acl") return RunAcl(rest);
+    if (command == "lnk") return RunLnk(rest);
     std::cerr << kUsage;
     return 2;
 }
