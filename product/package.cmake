@@ -28,6 +28,24 @@ carpentix_warnings(carpentix_uninstall)
 add_dependencies(carpentix_uninstall uninstall_resources)
 carpentix_attach_resources(carpentix_uninstall ${CMAKE_CURRENT_BINARY_DIR}/uninstall.res)
 
+# DSetup.dll, the graphics runtime setup, run by the installer from its
+# temporary work folder: a host library loaded into the installer. It links
+# the system layer (built position-independent for it); only the three
+# exports leave the library, the layer's symbols stay inside it (its state is
+# its own, not the installer's).
+file(GLOB dsetup_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/product/dsetup/*.cpp)
+add_library(carpentix_dsetup SHARED ${dsetup_sources})
+target_link_libraries(carpentix_dsetup PRIVATE platform)
+set_target_properties(carpentix_dsetup PROPERTIES
+  OUTPUT_NAME "DSetup"
+  PREFIX ""
+  SUFFIX ".dll"
+  LIBRARY_OUTPUT_DIRECTORY ${carpentix_product_dir}
+  CXX_VISIBILITY_PRESET hidden
+  VISIBILITY_INLINES_HIDDEN ON)
+target_link_options(carpentix_dsetup PRIVATE -Wl,--strip-debug -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+carpentix_warnings(carpentix_dsetup)
+
 # The data files, made at build time rather than kept in the repository.
 add_executable(make_product_files ${PROJECT_SOURCE_DIR}/product/files/make_files.cpp)
 carpentix_warnings(make_product_files)
@@ -45,7 +63,7 @@ set(CARPENTIX_PACKAGE ${carpentix_product_dir}/Carpentix.package)
 add_custom_command(
   OUTPUT ${CARPENTIX_PACKAGE}
   COMMAND pkgtool build ${carpentix_product_dir}/package.manifest ${CARPENTIX_PACKAGE}
-  DEPENDS pkgtool carpentix carpentix_uninstall
+  DEPENDS pkgtool carpentix carpentix_uninstall carpentix_dsetup
           ${carpentix_product_dir}/package.manifest ${carpentix_product_dir}/files/files.list
   COMMENT "Packing the stand-in product"
   VERBATIM)

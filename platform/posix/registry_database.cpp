@@ -14,11 +14,14 @@
 #include <filesystem>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/posix/machine.h"
 #include "platform/posix/registry_store.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 
 namespace platform::posix::registry {
@@ -56,6 +59,17 @@ constexpr SeedKey kSeedKeys[] = {
     {L"HKEY_LOCAL_MACHINE", L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
     {L"HKEY_LOCAL_MACHINE", L"Software\\Classes"},
     {L"HKEY_CURRENT_USER", L"Software"},
+};
+// String values a new machine starts with (their keys are made as needed).
+struct SeedString {
+    SeedKey key;
+    std::wstring_view name;
+    std::wstring_view text;
+};
+constexpr SeedString kSeedStrings[] = {
+    // The graphics runtime of a current Windows: recent enough for the
+    // product's runtime setup to run.
+    {{L"HKEY_LOCAL_MACHINE", L"Software\\Microsoft\\DirectX"}, L"Version", L"4.09.00.0904"},
 };
 
 void Execute(sqlite3* db, const char* sql) {
@@ -114,6 +128,20 @@ KeyId AddRoot(sqlite3* db, std::wstring_view name) {
     return sqlite3_last_insert_rowid(db);
 }
 
+// The key of a seed, made level by level where it is missing.
+KeyId SeedPath(Store& store, const SeedKey& seed) {
+    KeyId key = *store.Root(seed.root);
+    std::wstring_view rest = seed.path;
+    while (!rest.empty()) {
+        const auto separator = rest.find(L'\\');
+        const std::wstring_view name = rest.substr(0, separator);
+        rest = separator == std::wstring_view::npos ? std::wstring_view{} : rest.substr(separator + 1);
+        const auto child = store.Child(key, name);
+        key = child ? child->id : store.AddChild(key, name);
+    }
+    return key;
+}
+
 // Creates the schema and the seed keys on a new database. Runs under the
 // write lock, so of several processes opening a new machine at once exactly
 // one does it and the others find it done.
@@ -126,16 +154,12 @@ void CreateSchema(sqlite3* db) {
             for (const wchar_t* root : kRoots) {
                 if (!store.Root(root)) AddRoot(db, root);
             }
-            for (const SeedKey& seed : kSeedKeys) {
-                KeyId key = *store.Root(seed.root);
-                std::wstring_view rest = seed.path;
-                while (!rest.empty()) {
-                    const auto separator = rest.find(L'\\');
-                    const std::wstring_view name = rest.substr(0, separator);
-                    rest = separator == std::wstring_view::npos ? std::wstring_view{} : rest.substr(separator + 1);
-                    const auto child = store.Child(key, name);
-                    key = child ? child->id : store.AddChild(key, name);
-                }
+            for (const SeedKey& seed : kSeedKeys) SeedPath(store, seed);
+            for (const SeedString& seed : kSeedStrings) {
+                // UTF-16 with its terminating null, as programs write strings.
+                const std::vector<std::byte> text = WideToUtf16LeBytes(seed.text, true);
+                store.PutValue(SeedPath(store, seed.key), seed.name, REG_SZ,
+                               std::span<const BYTE>(reinterpret_cast<const BYTE*>(text.data()), text.size()));
             }
             Execute(db, "PRAGMA user_version = 1");
         }

@@ -1,6 +1,7 @@
 // Makes the stand-in product's data files: language modules, shared and
-// per-user data, samples and the runtime setup pieces. Their sizes and mix
-// of compressible text and incompressible bytes resemble the real ones, and
+// per-user data, samples and the runtime setup's companion files. Their
+// sizes and mix of compressible text and incompressible bytes resemble the
+// real ones, and
 // they are the same bytes on every build, so the package is too.
 //
 //   make_product_files FOLDER
@@ -52,7 +53,6 @@ constexpr ProductFile kFiles[] = {
     {"Samples/Bookshelf.cpx", 309 * KiB, Content::Text},
     {"Samples/Textures/Oak.jpg", 811 * KiB, Content::Binary},
     {"Samples/Textures/Walnut.jpg", 598 * KiB, Content::Binary},
-    {"Runtime/DSetup.dll", 97 * KiB, Content::Module},
     {"Runtime/DSetup32.dll", 571 * KiB, Content::Module},
     {"Runtime/DirectX.cab", 1536 * KiB, Content::Binary},
 };

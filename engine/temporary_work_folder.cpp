@@ -1,0 +1,102 @@
+#include "engine/temporary_work_folder.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cwchar>
+#include <utility>
+
+#include "app/protected_access.h"
+#include "platform/error.h"
+#include "platform/file.h"
+#include "platform/path.h"
+#include "platform/security.h"
+
+namespace engine {
+
+namespace {
+
+using platform::DWORD;
+
+// "0000007a (GetTempPath)": the thread's last error and the call it came from.
+std::wstring CallErrorText(const wchar_t* call) {
+    std::array<wchar_t, 64> text{};
+    std::swprintf(text.data(), text.size(), L"%08x (%ls)", static_cast<unsigned>(platform::GetLastError()), call);
+    return text.data();
+}
+
+// RFC 4122 version 4: the version in the top bits of byte 6, the variant
+// in the top bits of byte 8; lower-case 8-4-4-4-12.
+std::wstring UuidText(std::array<std::byte, 16> bytes) {
+    bytes[6] = (bytes[6] & std::byte{0x0F}) | std::byte{0x40};
+    bytes[8] = (bytes[8] & std::byte{0x3F}) | std::byte{0x80};
+    constexpr const wchar_t* kDigits = L"0123456789abcdef";
+    std::wstring text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += L'-';
+        const auto value = std::to_integer<unsigned>(bytes[i]);
+        text += kDigits[value >> 4];
+        text += kDigits[value & 0xF];
+    }
+    return text;
+}
+
+}  // namespace
+
+bool MakeTemporaryFolderName(std::wstring& temporaryFolder, std::wstring& errorText, RandomBytes random) {
+    std::array<wchar_t, platform::MAX_PATH> buffer{};
+    const DWORD length = platform::GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
+    // The stricter limit also refuses every folder above the 246 characters
+    // the system itself allows, and a buffer too small (length needed).
+    if (length == 0 || length > kLongestTemporaryPath) {
+        errorText = CallErrorText(L"GetTempPath");
+        return false;
+    }
+    std::array<std::byte, 16> bytes{};
+    if (!random(bytes)) {
+        errorText = CallErrorText(L"BCryptGenRandom");
+        return false;
+    }
+    const std::wstring name = L"quillon_{" + UuidText(bytes) + L"}";
+    // The length rule above leaves room for the name: the join cannot fail.
+    platform::PathAppendW(buffer.data(), name.c_str());
+    temporaryFolder = buffer.data();
+    return true;
+}
+
+TemporaryWorkFolder::TemporaryWorkFolder(std::wstring folder) : folder_(std::move(folder)) {}
+
+TemporaryWorkFolder::~TemporaryWorkFolder() { CleanUp(); }
+
+bool TemporaryWorkFolder::Create(std::wstring& errorText) {
+    // An existing name fails here too (ERROR_ALREADY_EXISTS): whatever is
+    // there was not made by this run.
+    if (!platform::CreateDirectoryW(folder_.c_str())) {
+        errorText = CallErrorText(L"CreateDirectory");
+        return false;
+    }
+    constexpr platform::BYTE kPassedOn = platform::OBJECT_INHERIT_ACE | platform::CONTAINER_INHERIT_ACE;
+    if (!app::ProtectForSystemAndAdministrators(folder_, kPassedOn)) {
+        errorText = CallErrorText(L"SetFileSecurity");
+        const DWORD error = platform::GetLastError();
+        platform::RemoveDirectoryW(folder_.c_str());
+        platform::SetLastError(error);
+        return false;
+    }
+    created_ = true;
+    return true;
+}
+
+void TemporaryWorkFolder::AddFile(const std::wstring& path) { files_.push_back(path); }
+
+void TemporaryWorkFolder::CleanUp() {
+    for (const std::wstring& file : files_) platform::DeleteFileW(file.c_str());
+    files_.clear();
+    // Only a folder this run made is removed: never the user's temporary
+    // folder or another program's.
+    if (created_) platform::RemoveDirectoryW(folder_.c_str());
+    created_ = false;
+    folder_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+// The run's private work folder below the user's temporary folder: the
+// pieces needed only while the installation runs (the graphics runtime
+// setup) are extracted into it, and it goes away with them when the run
+// ends, successful or not. Nothing of it reaches the journal.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/random.h"
+
+namespace engine {
+
+// Fills the buffer with random bytes; false when the generator fails, with
+// the thread's last error set. platform::GenerateRandom, or a test's own.
+using RandomBytes = bool (*)(std::span<std::byte> buffer);
+
+// The longest user's temporary folder (trailing backslash included) that
+// leaves room for the work folder's name in a 260-character path buffer.
+// A longer one is refused: the name would not fit, and the run's files
+// would land in the user's temporary folder itself.
+inline constexpr std::size_t kLongestTemporaryPath = 213;
+
+// Sets temporaryFolder to the user's temporary folder joined with
+// "quillon_{<random version-4 UUID>}". Nothing is created. False, with
+// temporaryFolder unchanged and an error text "%08x (<call>)" of the
+// thread's last error and the call that failed, when there is no usable
+// temporary folder (GetTempPath) or no random bytes (BCryptGenRandom).
+bool MakeTemporaryFolderName(std::wstring& temporaryFolder, std::wstring& errorText,
+                             RandomBytes random = platform::GenerateRandom);
+
+// One run's work folder: created by the run itself, so that nothing another
+// program placed there can be taken for the run's own; its files are listed
+// as they are extracted and deleted at the clean-up.
+class TemporaryWorkFolder {
+public:
+    explicit TemporaryWorkFolder(std::wstring folder);
+    TemporaryWorkFolder(const TemporaryWorkFolder&) = delete;
+    TemporaryWorkFolder& operator=(const TemporaryWorkFolder&) = delete;
+    // Cleans up when the run has not.
+    ~TemporaryWorkFolder();
+
+    // Creates the folder with an access list of SYSTEM and Administrators
+    // only, not inherited, passed on to what is extracted into it. False
+    // with an error text "%08x (<call>)" when a file or folder of that name
+    // exists already (never used then), or the folder cannot be made or
+    // protected (it is removed again).
+    bool Create(std::wstring& errorText);
+
+    // A file extracted into the folder, in extraction order.
+    void AddFile(const std::wstring& path);
+    // The list the extraction adds to.
+    std::vector<std::wstring>& files() { return files_; }
+    const std::wstring& folder() const { return folder_; }
+    // True from a successful Create until the clean-up: only then does the
+    // folder hold what this run put there.
+    bool created() const { return created_; }
+
+    // Deletes the listed files in order (one that cannot be deleted stays),
+    // then the folder if this object created it and it is empty; forgets
+    // both. Reports nothing.
+    void CleanUp();
+
+private:
+    std::wstring folder_;
+    std::vector<std::wstring> files_;
+    bool created_ = false;
+};
+
+}  // namespace engine
