@@ -18,6 +18,10 @@ inline constexpr std::wstring_view kProductFileVersionText = L"7.10.16.1";
 // Product family in the high byte, major version in the low byte.
 inline constexpr std::uint16_t kProductCode = 0x0307;
 inline constexpr std::wstring_view kCompanyName = L"Quillon";
+// The maker's contact, shown with the product in the system's list of
+// installed programs: its web site and its support telephone number.
+inline constexpr std::wstring_view kMakerWebAddress = L"https://www.quillon.example";
+inline constexpr std::wstring_view kMakerTelephone = L"+1 555 0100";
 // Names the system-wide objects shared by installer, product and uninstaller.
 inline constexpr std::wstring_view kApplicationIdentity = L"Carpentix7";
 

@@ -59,6 +59,15 @@ std::wstring FolderPart(const std::wstring& path) {
     return folder;
 }
 
+// The uninstaller's path in an uninstall command, which is quoted when the
+// path holds a space: one pair of surrounding double quotes removed.
+std::wstring UnquotedCommand(const std::wstring& command) {
+    if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"') {
+        return command.substr(1, command.size() - 2);
+    }
+    return command;
+}
+
 std::wstring OwnFolder() {
     std::array<wchar_t, platform::MAX_PATH> path{};
     const platform::DWORD written =
@@ -244,7 +253,7 @@ std::wstring CInstallApp::FindInstalledProgram() {
 std::wstring CInstallApp::FindEarlierLog() {
     std::vector<std::wstring> folders;
     if (const std::optional<std::wstring> uninstaller = UninstallKeyText(productCode_, kUninstallStringValue)) {
-        folders.push_back(FolderPart(*uninstaller));
+        folders.push_back(FolderPart(UnquotedCommand(*uninstaller)));
     }
     if (std::wstring own = OwnFolder(); !own.empty()) folders.push_back(std::move(own));
     const std::wstring program = FindInstalledProgram();

@@ -1,12 +1,13 @@
 // Carpentix.exe: the product's main program as far as the installer and the
 // uninstaller meet it. It counts itself in the instance counter it shares
 // with them for as long as it runs; started with "/Register /Background"
-// (the installer's registration run) it registers its file types and ends
-// with -10; otherwise it runs until it is asked to close, by SIGTERM or
+// (the installer's registration run) it registers its file types, keeps the
+// command line it was given beside them, and ends with -10; otherwise it runs until it is asked to close, by SIGTERM or
 // SIGINT or by the file "Carpentix.close" appearing in its own folder.
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/associations.h"
 #include "app/executable_name.h"
 #include "app/instance_counter.h"
 #include "app/version_info.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/text.h"
 
@@ -83,9 +87,40 @@ bool FileExists(const std::wstring& path) {
     return platform::GetFileAttributesW(path.c_str()) != platform::INVALID_FILE_ATTRIBUTES;
 }
 
-// The product's file types under HKEY_CLASSES_ROOT. They arrive with their
-// own change; until then the registration run has nothing to write.
-bool RegisterFileAssociations() { return true; }
+// The value, below the program identifier, that holds the command line of the
+// registration run that wrote the associations: it goes when they go.
+constexpr const wchar_t* kLastCommandLineValue = L"LastCommandLine";
+constexpr std::wstring_view kProjectDescription = L"Carpentix Project";
+
+// Sets the default value (name null) or a named text value of
+// HKEY_CLASSES_ROOT\key, creating the key.
+bool SetClassesText(const std::wstring& key, const wchar_t* name, const std::wstring& text) {
+    platform::HKEY handle = nullptr;
+    if (platform::RegCreateKeyExW(platform::HKEY_CLASSES_ROOT, key.c_str(), platform::REG_OPTION_NON_VOLATILE,
+                                  platform::KEY_WRITE, &handle, nullptr) != platform::ERROR_SUCCESS) {
+        return false;
+    }
+    const std::vector<std::byte> bytes = platform::WideToUtf16LeBytes(text, true);
+    const bool written = platform::RegSetValueExW(handle, name, platform::REG_SZ,
+                                                  reinterpret_cast<const platform::BYTE*>(bytes.data()),
+                                                  static_cast<platform::DWORD>(bytes.size())) == platform::ERROR_SUCCESS;
+    platform::RegCloseKey(handle);
+    return written;
+}
+
+// The product's file types under HKEY_CLASSES_ROOT, exactly the keys of
+// app/associations.h, which the uninstaller removes: a project file opens
+// with this program, its path quoted in the command so that a folder with
+// spaces cannot be taken for a shorter program.
+bool RegisterFileAssociations(const std::wstring& program, const std::wstring& commandLine) {
+    const std::wstring progId(app::kProjectProgId);
+    bool written = SetClassesText(std::wstring(app::kProjectExtension), nullptr, progId);
+    written = SetClassesText(progId, nullptr, std::wstring(kProjectDescription)) && written;
+    written = SetClassesText(progId, kLastCommandLineValue, commandLine) && written;
+    written = SetClassesText(progId + L"\\DefaultIcon", nullptr, program + L",0") && written;
+    written = SetClassesText(progId + L"\\shell\\open\\command", nullptr, L"\"" + program + L"\" \"%1\"") && written;
+    return written;
+}
 
 bool CloseRequested(const std::wstring& closeFile) {
     return closeSignalReceived != 0 || (!closeFile.empty() && FileExists(closeFile));
@@ -113,7 +148,8 @@ int RunUntilClosed(const Options& options, app::InstanceCounter& counter, const 
 int RegistrationRun(const Options& options) {
     app::InstanceCounter counter;
     Say(options, app::ApplicationIdentity() + L": registered units " + std::to_wstring(counter.unitsAdded()));
-    const bool registered = RegisterFileAssociations();
+    const std::wstring program = app::ExecutablePath();
+    const bool registered = !program.empty() && RegisterFileAssociations(program, platform::GetCommandLineW());
     Say(options, registered ? L"file associations: OK" : L"file associations: Failed");
     return kRegistrationExitCode;
 }

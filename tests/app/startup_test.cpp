@@ -439,6 +439,10 @@ TEST_F(StartupTest, EarlierLogGivesTheFoldersOfSameVersionAndUpdate) {
         {"update, separators doubled before the uninstaller", app::PackVersion(7, 9, 0, 0),
          L"C:\\Apps\\Carpentix 7\\Uninstall\\\\/Uninstall.exe", {logNextToUninstaller}, logNextToUninstaller,
          false},
+        // The installer quotes the uninstaller's path when it holds a space.
+        {"update, uninstaller quoted", app::PackVersion(7, 9, 0, 0),
+         L"\"C:\\Apps\\Carpentix 7\\Uninstall\\Uninstall.exe\"", {logNextToUninstaller}, logNextToUninstaller,
+         false},
         {"same version, log next to the program", app::PackVersion(7, 10, 16, 1), std::nullopt, {logNextToProgram},
          logNextToProgram, false},
         {"update, no log next to the uninstaller", app::PackVersion(7, 9, 0, 0),

@@ -17,12 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "app/associations.h"
 #include "app/identity.h"
 #include "app/instance_counter.h"
 #include "app/version_info.h"
+#include "journal/undo.h"
+#include "platform/error.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/resources.h"
 #include "platform/sync.h"
+#include "platform/text.h"
 #include "platform/posix/hostpath.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
@@ -93,6 +98,39 @@ private:
     pid_t pid_ = 0;
     std::optional<int> status_;
 };
+
+// A text value below HKEY_CLASSES_ROOT as stored, terminating null and all;
+// nullopt when the key or value is missing or not a text.
+std::optional<std::wstring> ClassesText(const std::wstring& key, const wchar_t* name) {
+    platform::HKEY handle = nullptr;
+    if (platform::RegOpenKeyExW(platform::HKEY_CLASSES_ROOT, key.c_str(), 0, platform::KEY_READ, &handle) !=
+        platform::ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    platform::DWORD type = 0;
+    platform::DWORD size = 0;
+    std::vector<platform::BYTE> bytes;
+    std::optional<std::wstring> text;
+    if (platform::RegQueryValueExW(handle, name, &type, nullptr, &size) == platform::ERROR_SUCCESS) {
+        bytes.resize(size);
+        if (platform::RegQueryValueExW(handle, name, &type, bytes.data(), &size) == platform::ERROR_SUCCESS &&
+            type == platform::REG_SZ) {
+            text = platform::Utf16LeBytesToWide(std::as_bytes(std::span(bytes)));
+        }
+    }
+    platform::RegCloseKey(handle);
+    return text;
+}
+
+bool ClassesKeyExists(const std::wstring& key) {
+    platform::HKEY handle = nullptr;
+    if (platform::RegOpenKeyExW(platform::HKEY_CLASSES_ROOT, key.c_str(), 0, platform::KEY_READ, &handle) !=
+        platform::ERROR_SUCCESS) {
+        return false;
+    }
+    platform::RegCloseKey(handle);
+    return true;
+}
 
 bool EndedWith(std::optional<int> status, int code) {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
@@ -212,6 +250,49 @@ TEST_F(ProductTest, RegistrationRunThroughTheLayerReportsMinusTen) {
     EXPECT_EQ(exitCode, 0xFFFFFFF6u);
     EXPECT_EQ(static_cast<int>(exitCode), -10);
     EXPECT_EQ(running(), 1u);
+}
+
+// The registration run writes the project file type with its quoted open
+// command and keeps its exact command line beside it; the uninstaller's
+// removal of the associations takes all of it away again.
+TEST_F(ProductTest, RegistrationRunWritesTheAssociationsAndItsCommandLine) {
+    const std::wstring quoted = L"\"" + kInstalledProgram + L"\"";
+    std::wstring commandLine = quoted + L" /Register /Background /update=0007000a000f0003";
+    platform::STARTUPINFOW startup;
+    platform::PROCESS_INFORMATION process;
+    ASSERT_TRUE(platform::CreateProcessW(nullptr, commandLine.data(), 0, kProgramFolder.c_str(), &startup, &process));
+    platform::UniqueHandle processHandle(process.hProcess);
+    platform::UniqueHandle threadHandle(process.hThread);
+    ASSERT_EQ(platform::WaitForSingleObject(processHandle.get(), 10000), platform::WAIT_OBJECT_0);
+    platform::DWORD exitCode = 0;
+    ASSERT_TRUE(platform::GetExitCodeProcess(processHandle.get(), &exitCode));
+    EXPECT_EQ(exitCode, 0xFFFFFFF6u);
+
+    // Texts are stored with their terminating null.
+    const std::wstring progId(app::kProjectProgId);
+    const std::wstring end(1, L'\0');
+    const struct {
+        std::wstring key;
+        const wchar_t* name;
+        std::wstring value;
+    } expected[] = {
+        {std::wstring(app::kProjectExtension), nullptr, progId + end},
+        {progId, nullptr, L"Carpentix Project" + end},
+        {progId, L"LastCommandLine", commandLine + end},
+        {progId + L"\\DefaultIcon", nullptr, kInstalledProgram + L",0" + end},
+        {progId + L"\\shell\\open\\command", nullptr, quoted + L" \"%1\"" + end},
+    };
+    for (const auto& value : expected) {
+        EXPECT_EQ(ClassesText(value.key, value.name), value.value)
+            << platform::WideToUtf8(value.key) << " " << (value.name ? platform::WideToUtf8(value.name) : "(default)");
+    }
+
+    for (const journal::KeyRemoval& removal : journal::RemoveAssociations()) {
+        EXPECT_EQ(removal.error, platform::ERROR_SUCCESS) << platform::WideToUtf8(removal.key);
+    }
+    for (const std::wstring_view key : app::kAssociationKeys) {
+        EXPECT_FALSE(ClassesKeyExists(std::wstring(key))) << platform::WideToUtf8(key);
+    }
 }
 
 enum class CloseBy { Terminate, Interrupt, CloseFile };

@@ -196,14 +196,27 @@ TEST_F(StandInPackageTest, SharedDataFoldersGetTheUsersGrantAndTheUsersOwnDoNot)
     }
 }
 
-TEST_F(StandInPackageTest, TheMainProgramInstalledIsTheRealOne) {
+// The main program and the uninstaller the package places are the programs
+// the build made, with the product's version, not stand-ins of them.
+TEST_F(StandInPackageTest, TheProgramsInstalledAreTheRealOnes) {
     const auto result = pkgtool({"extract", package().string(), platform::WideToUtf8(kInstallFolder)});
     ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
-    const std::wstring installed = kInstallFolder + L"\\Carpentix.exe";
-    const std::string built = ReadBytes(BuildDirectory() / "product" / "Carpentix.exe");
+    for (const std::string program : {"Carpentix.exe", "Uninstall.exe"}) {
+        const std::wstring installed = kInstallFolder + L"\\" + platform::Utf8ToWide(program);
+        const std::string built = ReadBytes(BuildDirectory() / "product" / program);
+        ASSERT_FALSE(built.empty()) << program;
+        EXPECT_TRUE(readFile(installed) == built) << program;
+        EXPECT_EQ(FileVersion(installed), "7.10.16.1") << program;
+    }
+}
+
+TEST_F(StandInPackageTest, TheRuntimeSetupExtractedIsTheRealLibrary) {
+    const auto result = pkgtool({"extract", package().string(), platform::WideToUtf8(kInstallFolder),
+                                 platform::WideToUtf8(kSampleFolder), platform::WideToUtf8(kTemporaryFolder)});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    const std::string built = ReadBytes(BuildDirectory() / "product" / "DSetup.dll");
     ASSERT_FALSE(built.empty());
-    EXPECT_TRUE(readFile(installed) == built);
-    EXPECT_EQ(FileVersion(installed), "7.10.16.1");
+    EXPECT_TRUE(readFile(kTemporaryFolder + L"\\DSetup.dll") == built);
 }
 
 TEST(StandInPackageResourceTest, TheInstallerCarriesThePackageAsResource260Id134) {
