@@ -13,11 +13,4 @@ public:
     virtual bool DoInstall(InstallPage& page) = 0;
 };
 
-// What the installer runs until the installation sequence is built: it
-// reports the installation as failed, with the code of an unexpected error.
-class UnavailableInstallation : public Installation {
-public:
-    bool DoInstall(InstallPage& page) override;
-};
-
 }  // namespace engine

@@ -23,14 +23,13 @@ protected:
 };
 
 TEST_F(WizardEndToEndTest, QuickModeReachesTheInstallPageAndLeavesOnlyWhenConfirmed) {
-    const std::string text = Walk("press next\npress next\npress next\npress exit\nanswer no\npress exit\nanswer yes\n");
+    const std::string text = Walk("press next\npress next\npress exit\nanswer no\npress exit\nanswer yes\n");
     EXPECT_NE(text.find("page-shown: 4\ntext frame.1: Install\n"), std::string::npos) << text;
-    // Until the installation sequence is built, an installation fails as an
-    // unexpected error and can be started again.
-    EXPECT_NE(text.find("text page4.1003: Installation failed (Error Code 7).\n"), std::string::npos) << text;
     EXPECT_EQ(CountOf(text, "text: Installation is not complete."), 2u) << text;
     EXPECT_NE(text.find("answer: no\n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("answer: yes\nframe-end: 2\n")) << text;
+    // Nothing was installed.
+    EXPECT_FALSE(fs::exists(host(kProductFolder)));
 }
 
 TEST_F(WizardEndToEndTest, CustomModeTakesATypedFolderAndAChosenStartMenuFolder) {

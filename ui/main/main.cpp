@@ -6,7 +6,7 @@
 
 #include "app/install_app.h"
 #include "app/system_checks.h"
-#include "engine/installation.h"
+#include "engine/install_sequence.h"
 #include "journal/change_journal.h"
 #include "ui/qt/qt_view.h"
 #include "ui/view_factory.h"
@@ -24,8 +24,8 @@ int main() {
     // The change journal of the run, owned here for the whole run; start-up
     // reads the earlier installation's uninstall log into it.
     journal::CChangeJournal journal;
-    engine::UnavailableInstallation installation;
-    app::CInstallApp application(screen, journal, [&screen, &installation](app::InstallState& state) {
+    app::CInstallApp application(screen, journal, [&screen, &journal](app::InstallState& state) {
+        engine::InstallSequence installation(state, journal);
         ui::RunWizard(screen, screen, state, installation);
     });
     application.InitInstance();
