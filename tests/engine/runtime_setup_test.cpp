@@ -23,6 +23,7 @@
 #include "platform/text.h"
 #include "tests/engine/recording_page.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/runtime_registry.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ using engine::RuntimeStepOutcome;
 using platform::BYTE;
 using platform::DWORD;
 
-constexpr const wchar_t* kRuntimeKey = L"Software\\Microsoft\\DirectX";
+using testing_support::kRuntimeKey;
 // Text 131: the English block leaves it untranslated, so English shows the French.
 const std::wstring kRuntimeLine = L"Mise à jour de DirectX...";
 const std::wstring kEarlierLog = L"C:\\Apps\\Carpentix\\Uninstall.ulog";
@@ -61,31 +62,9 @@ protected:
     }
     std::wstring LibraryPath() const { return work->folder() + L"\\DSetup.dll"; }
 
-    static void SetValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-        platform::HKEY key = nullptr;
-        ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, kRuntimeKey, 0, platform::KEY_ALL_ACCESS,
-                                            &key, nullptr),
-                  0);
-        EXPECT_EQ(platform::RegSetValueExW(key, name, type, static_cast<const BYTE*>(data), size), 0);
-        platform::RegCloseKey(key);
-    }
-    static void SetInstalledVersion(const std::wstring& text) {
-        const std::vector<std::byte> bytes = platform::WideToUtf16LeBytes(text, true);
-        SetValue(L"Version", platform::REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
-    }
-    static void SetSetupResult(DWORD result) { SetValue(L"Setup result", platform::REG_DWORD, &result, 4); }
-    static std::optional<DWORD> SetupNumber(const wchar_t* name) {
-        platform::HKEY key = nullptr;
-        if (platform::RegOpenKeyExW(platform::HKEY_LOCAL_MACHINE, kRuntimeKey, 0, platform::KEY_READ, &key) != 0) {
-            return std::nullopt;
-        }
-        DWORD type = 0;
-        DWORD value = 0;
-        DWORD size = sizeof value;
-        const bool read = platform::RegQueryValueExW(key, name, &type, reinterpret_cast<BYTE*>(&value), &size) == 0;
-        platform::RegCloseKey(key);
-        return read ? std::optional<DWORD>(value) : std::nullopt;
-    }
+    static void SetInstalledVersion(const std::wstring& text) { testing_support::SetRuntimeVersion(text); }
+    static void SetSetupResult(DWORD result) { testing_support::SetRuntimeNumber(L"Setup result", result); }
+    static std::optional<DWORD> SetupNumber(const wchar_t* name) { return testing_support::RuntimeNumber(name); }
 
     // The earlier installation's log holding one runtime entry.
     void ReadEarlierLog(bool setupSucceeded) {

@@ -17,6 +17,7 @@
 #include "platform/resources.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/runtime_registry.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ using GetVersion = int (*)(std::uint32_t*, std::uint32_t*);
 using SetCallback = int (*)(Callback);
 using SetupFunction = int (*)(void*, wchar_t*, std::uint32_t);
 
-constexpr const wchar_t* kRuntimeKey = L"Software\\Microsoft\\DirectX";
+using testing_support::kRuntimeKey;
 const std::wstring kRoot = L"C:\\Setup";
 
 std::vector<std::uint32_t> reasons;
@@ -67,32 +68,9 @@ protected:
         return reinterpret_cast<Function>(platform::GetProcAddress(module_, name));
     }
 
-    static void SetValue(const wchar_t* name, DWORD type, const void* data, DWORD size) {
-        platform::HKEY key = nullptr;
-        ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, kRuntimeKey, 0, platform::KEY_ALL_ACCESS,
-                                            &key, nullptr),
-                  0);
-        EXPECT_EQ(platform::RegSetValueExW(key, name, type, static_cast<const BYTE*>(data), size), 0);
-        platform::RegCloseKey(key);
-    }
-    static void SetVersion(const std::wstring& text) {
-        const std::vector<std::byte> bytes = platform::WideToUtf16LeBytes(text, true);
-        SetValue(L"Version", platform::REG_SZ, bytes.data(), static_cast<DWORD>(bytes.size()));
-    }
-    static void SetNumber(const wchar_t* name, DWORD value) { SetValue(name, platform::REG_DWORD, &value, 4); }
-    static std::optional<DWORD> Number(const wchar_t* name) {
-        platform::HKEY key = nullptr;
-        if (platform::RegOpenKeyExW(platform::HKEY_LOCAL_MACHINE, kRuntimeKey, 0, platform::KEY_READ, &key) != 0) {
-            return std::nullopt;
-        }
-        DWORD type = 0;
-        DWORD value = 0;
-        DWORD size = sizeof value;
-        const bool read = platform::RegQueryValueExW(key, name, &type, reinterpret_cast<BYTE*>(&value), &size) == 0 &&
-                          type == platform::REG_DWORD;
-        platform::RegCloseKey(key);
-        return read ? std::optional<DWORD>(value) : std::nullopt;
-    }
+    static void SetVersion(const std::wstring& text) { testing_support::SetRuntimeVersion(text); }
+    static void SetNumber(const wchar_t* name, DWORD value) { testing_support::SetRuntimeNumber(name, value); }
+    static std::optional<DWORD> Number(const wchar_t* name) { return testing_support::RuntimeNumber(name); }
 
     int RunSetup(std::wstring root = kRoot) {
         setCallback(&RecordReason);
