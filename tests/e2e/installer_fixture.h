@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,74 @@ protected:
         }
         ASSERT_EQ(testing_support::RunProgram(BuildDirectory() / "tools" / "resstamp", args).exitCode, 0);
         SetText(L"Software\\Quillon", L"Carpentix 7 Path", std::wstring(kProductFolder) + L"\\Carpentix.exe");
+    }
+
+    // An earlier installation's uninstall log beside its uninstaller, written
+    // as its installer wrote it (UTF-16LE after a byte order mark, CR LF),
+    // with the uninstaller registered so that the next installer finds the
+    // log. Each entry is given from its kind on ("0103:1 -- C:\X.xml"); the
+    // index is added here.
+    void WriteEarlierLog(const std::wstring& installText, const std::wstring& shortcutFolder,
+                         const std::vector<std::wstring>& entries) {
+        const std::wstring folder(kProductFolder);
+        const fs::path uninstaller = host(folder) / "Uninstall.exe";
+        fs::create_directories(uninstaller.parent_path());
+        fs::copy_file(BuildDirectory() / "product" / "Uninstall.exe", uninstaller, fs::copy_options::overwrite_existing);
+        SetText(kUninstallKey, L"UninstallString", L"\"" + folder + L"\\Uninstall.exe\"");
+
+        const std::wstring shortcutLine = L"Shortcut Path : " + shortcutFolder;
+        std::wstring text = L"// Uninstall Log File v1\r\n"
+                            L"// ############ WARNING: Do not delete or modify this file. ############\r\n"
+                            L"// Install " + installText + L"\r\n"
+                            L"// Install Path : " + folder + L"\r\n"
+                            L"// " + shortcutLine + L"\r\n"
+                            L"// " + std::wstring(shortcutLine.size(), L'-') + L"\r\n";
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            std::wstring number = std::to_wstring(index);
+            number.insert(0, number.size() < 4 ? 4 - number.size() : 0, L'0');
+            text += number + L":" + entries[index] + L"\r\n";
+        }
+        const auto bytes = platform::WideToUtf16LeBytes(text, false);
+        std::ofstream out(host(folder + L"\\Uninstall.ulog"), std::ios::binary);
+        out.write("\xFF\xFE", 2);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // A value of the registry read back; nullopt when the key or the value
+    // is missing or of another type.
+    static std::optional<std::wstring> RegistryText(platform::HKEY root, const std::wstring& key,
+                                                    const wchar_t* name) {
+        const auto bytes = RegistryBytes(root, key, name, platform::REG_SZ);
+        if (!bytes || bytes->size() < 2) return std::nullopt;
+        std::u16string text(bytes->size() / 2 - 1, u'\0');
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            text[i] = static_cast<char16_t>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
+        }
+        return platform::Utf16ToWide(text);
+    }
+
+    static std::optional<platform::DWORD> RegistryDword(platform::HKEY root, const std::wstring& key,
+                                                        const wchar_t* name) {
+        const auto bytes = RegistryBytes(root, key, name, platform::REG_DWORD);
+        if (!bytes || bytes->size() != 4) return std::nullopt;
+        platform::DWORD value = 0;
+        for (std::size_t i = 4; i-- > 0;) value = (value << 8) | static_cast<platform::DWORD>((*bytes)[i]);
+        return value;
+    }
+
+    static std::optional<std::vector<platform::BYTE>> RegistryBytes(platform::HKEY root, const std::wstring& key,
+                                                                    const wchar_t* name, platform::DWORD wantedType) {
+        platform::HKEY handle = nullptr;
+        if (platform::RegOpenKeyExW(root, key.c_str(), 0, platform::KEY_READ, &handle) != 0) return std::nullopt;
+        platform::DWORD type = 0;
+        platform::DWORD size = 0;
+        std::optional<std::vector<platform::BYTE>> bytes;
+        if (platform::RegQueryValueExW(handle, name, &type, nullptr, &size) == 0 && type == wantedType) {
+            bytes.emplace(size);
+            if (platform::RegQueryValueExW(handle, name, &type, bytes->data(), &size) != 0) bytes.reset();
+        }
+        platform::RegCloseKey(handle);
+        return bytes;
     }
 
     static void SetText(const wchar_t* key, const wchar_t* name, const std::wstring& value) {
