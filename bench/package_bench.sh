@@ -43,30 +43,17 @@ while [[ $# -gt 0 ]]; do
     esac
 done
 
+# shellcheck source=bench/bench_lib.sh
+source "$here/bench_lib.sh"
+
 pkgtool="$build/tools/pkgtool"
-machine="$build/tools/machine"
-generator="$build/bench/make_package_tree"
-for program in "$pkgtool" "$machine" "$generator"; do
-    if [[ ! -x $program ]]; then
-        echo "missing $program: cmake --build $build --target pkgtool machine make_package_tree" >&2
-        exit 1
-    fi
-done
-command -v bzip2 >/dev/null || { echo "bzip2 is not installed" >&2; exit 1; }
+bench_require_programs "$pkgtool" "$build/tools/machine" "$build/bench/make_package_tree"
 if [[ $instructions -eq 1 ]] && ! command -v valgrind >/dev/null; then
     echo "--instructions needs valgrind (Debian package valgrind)" >&2
     exit 1
 fi
 
-# A work folder given by the caller is left in place; our own is removed.
-if [[ -z $work ]]; then
-    work=$(mktemp -d "${TMPDIR:-/tmp}/package-bench.XXXXXX")
-else
-    keep=1
-fi
-mkdir -p "$work"
-cleanup() { [[ $keep -eq 1 ]] || rm -rf "$work"; }
-trap cleanup EXIT
+bench_work_folder package-bench
 
 # The folders the installer passes by default: the program folder, the
 # examples folder name on the all-users desktop, a private temporary folder.
@@ -75,33 +62,6 @@ sample_folder='Carpentix Examples'
 temporary_folder='C:\Windows\Temp\quillon_{bench}'
 
 shipped_package_size=13871046
-
-now_ns() { date +%s%N; }
-
-# Milliseconds as a decimal text from two nanosecond stamps.
-elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b - a) / 1e6 }'; }
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
-
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "" || b < a) ? b : a }'; }
-
-# make_package NAME SIZE: a generated tree and its package; prints the path.
-make_package() {
-    local name=$1 size=$2
-    local tree="$work/$name-tree" package="$work/$name.package"
-    "$generator" "$tree" --size "$size" >/dev/null
-    "$pkgtool" build "$tree/package.manifest" "$package" >/dev/null
-    rm -rf "$tree"
-    echo "$package"
-}
-
-# A machine of its own for one extraction, created before any clock runs.
-fresh_machine() {
-    local directory="$work/machine"
-    rm -rf "$directory"
-    INSTALLER_MACHINE="$directory" "$machine" init >/dev/null
-    echo "$directory"
-}
 
 # run_extract PACKAGE MACHINE LOG: pkgtool extract as the installer calls
 # the reader (verification first, then extraction).
@@ -116,63 +76,21 @@ check_extract_log() {
     fi
 }
 
-# best_of COMMAND...: the shortest wall time of $runs runs, in ms.
-best_of() {
-    local best="" start end
-    for ((run = 0; run < runs; run++)); do
-        start=$(now_ns)
-        "$@"
-        end=$(now_ns)
-        best=$(min "$best" "$(elapsed_ms "$start" "$end")")
-    done
-    echo "$best"
-}
-
-bzip2_to_null() { bzip2 -dc "$1" >/dev/null; }
-
 verify() { "$pkgtool" verify "$1" >/dev/null; }
 
-extract_best_of() {
-    local package=$1 best="" start end directory
-    for ((run = 0; run < runs; run++)); do
-        directory=$(fresh_machine)
-        sync
-        start=$(now_ns)
-        run_extract "$package" "$directory" "$work/extract.log"
-        end=$(now_ns)
-        check_extract_log "$work/extract.log"
-        best=$(min "$best" "$(elapsed_ms "$start" "$end")")
-    done
-    rm -rf "$directory"
-    echo "$best"
-}
+extract_check() { check_extract_log "$work/extract.log"; }
 
-# peak_memory PACKAGE: runs one extraction and prints "RSSANON_KB HWM_KB
-# MAXRSS_KB": the largest anonymous resident size seen while sampling
-# /proc every few milliseconds, the high-water mark of the resident size at
-# the last sample, and the maximum resident size that time(1) reports.
+extract_best_of() { best_of_fresh extract_check run_extract "$1" "$work/machine" "$work/extract.log"; }
+
+# peak_memory PACKAGE: the peak_memory_of figures of one extraction.
 peak_memory() {
-    local package=$1 directory timer pid anon=0 hwm=0 value
+    local directory figures
     directory=$(fresh_machine)
-    INSTALLER_MACHINE="$directory" /usr/bin/time -f '%M' -o "$work/time.out" \
-        "$pkgtool" extract "$package" "$install_folder" "$sample_folder" "$temporary_folder" \
-        >"$work/extract.log" &
-    timer=$!
-    pid=""
-    while [[ -z $pid ]] && kill -0 "$timer" 2>/dev/null; do
-        pid=$(cat "/proc/$timer/task/$timer/children" 2>/dev/null | awk '{ print $1 }')
-    done
-    while [[ -n $pid && -r /proc/$pid/status ]]; do
-        value=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-        [[ -n $value && $value -gt $anon ]] && anon=$value
-        value=$(awk '/^VmHWM:/ { print $2 }' "/proc/$pid/status" 2>/dev/null || true)
-        [[ -n $value && $value -gt $hwm ]] && hwm=$value
-        sleep 0.005
-    done
-    wait "$timer"
+    figures=$(INSTALLER_MACHINE="$directory" peak_memory_of "$work/extract.log" \
+        "$pkgtool" extract "$1" "$install_folder" "$sample_folder" "$temporary_folder")
     check_extract_log "$work/extract.log"
     rm -rf "$directory"
-    echo "$anon $hwm $(tail -n 1 "$work/time.out")"
+    echo "$figures"
 }
 
 # instructions_of COMMAND...: the number of instructions the command
@@ -217,14 +135,10 @@ fi
 if [[ $memory -eq 1 ]]; then
     echo "== peak memory of pkgtool extract (KiB)"
     small=$(make_package small 10000000)
-    read -r small_anon small_hwm small_rss < <(peak_memory "$small")
+    small_figures=$(peak_memory "$small")
     rm -f "$small"
     large=$(make_package large 500000000)
-    read -r large_anon large_hwm large_rss < <(peak_memory "$large")
+    large_figures=$(peak_memory "$large")
     rm -f "$large"
-    printf '%-10s %14s %14s %14s\n' package "RssAnon peak" "VmHWM" "time max RSS"
-    printf '%-10s %14s %14s %14s\n' "10 MB" "$small_anon" "$small_hwm" "$small_rss"
-    printf '%-10s %14s %14s %14s\n' "500 MB" "$large_anon" "$large_hwm" "$large_rss"
-    printf '%-10s %14s %14s %14s   (target: below 4096)\n' difference \
-        "$((large_anon - small_anon))" "$((large_hwm - small_hwm))" "$((large_rss - small_rss))"
+    print_memory_table "$small_figures" "$large_figures"
 fi
