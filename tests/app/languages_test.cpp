@@ -12,7 +12,6 @@
 #include <string>
 
 #include "platform/locale.h"
-#include "platform/posix/machine.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 
@@ -34,10 +33,10 @@ bool HostSupports(const std::string& runtimeName) {
 void SetUserLocale(LCID lcid) {
     std::ostringstream value;
     value << "0x" << std::hex << lcid;
-    ASSERT_TRUE(platform::posix::SetSetting("user.lcid", value.str()));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("user.lcid", value.str()));
     std::ostringstream langId;
     langId << "0x" << std::hex << (lcid & 0xFFFF);
-    ASSERT_TRUE(platform::posix::SetSetting("user.langid", langId.str()));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("user.langid", langId.str()));
 }
 
 TEST(LanguageTable, ProductLanguagesAreTheBitsOfTheProductMask) {

@@ -9,7 +9,6 @@
 
 #include "app/privileges.h"
 #include "platform/error.h"
-#include "platform/posix/machine.h"
 #include "platform/security.h"
 #include "tests/support/machine_fixture.h"
 
@@ -72,7 +71,7 @@ TEST_F(SetPrivilegeTest, EnableThenDisableLeavesItDisabledWithItsOtherBitsKept) 
 }
 
 TEST_F(SetPrivilegeTest, APrivilegeTheTokenLacksOrThatDoesNotExistFails) {
-    ASSERT_TRUE(posix::SetSetting("token.privileges", "SeShutdownPrivilege"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("token.privileges", "SeShutdownPrivilege"));
     EXPECT_FALSE(app::SetPrivilege(L"SeBackupPrivilege", true));
     EXPECT_FALSE(IsPrivilegeEnabled(L"SeBackupPrivilege"));
     EXPECT_FALSE(app::SetPrivilege(L"SeBackupPrivilege", false));

@@ -27,7 +27,6 @@
 #include "platform/error.h"
 #include "platform/module.h"
 #include "platform/posix/machine.h"
-#include "platform/posix/res_trailer.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "tests/app/second_process.h"
@@ -126,9 +125,9 @@ class StartupTest : public testing_support::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        ASSERT_TRUE(platform::posix::SetSetting("user.lcid", "0x0409"));
-        ASSERT_TRUE(platform::posix::SetSetting("user.langid", "0x0409"));
-        ASSERT_TRUE(platform::posix::SetSetting("cpu.sse2", "yes"));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting("user.lcid", "0x0409"));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting("user.langid", "0x0409"));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting("cpu.sse2", "yes"));
         app::CheckProcessor(ui);
         app::RegisterRunningInstance();
     }
@@ -159,7 +158,7 @@ protected:
         if (described) {
             const std::vector<std::byte> res = resbuilder::WriteRes(
                 {{platform::RT_VERSION, 1, 0x0409, resbuilder::BuildVersionResource(*described)}});
-            ASSERT_TRUE(platform::posix::AttachResources(host(path), res));
+            ASSERT_TRUE(attachResources(path, res));
         }
         SetText(L"Software\\Quillon", L"Carpentix 7 Path", path);
     }
@@ -338,8 +337,8 @@ TEST_F(StartupTest, UserWithoutAdministratorRightsIsStopped) {
         SCOPED_TRACE(c.what);
         ui = FakeUi();
         journal = FakeEarlierLog();
-        ASSERT_TRUE(platform::posix::SetSetting("token.administrator", c.administrator));
-        ASSERT_TRUE(platform::posix::SetSetting("token.elevated", c.elevated));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting("token.administrator", c.administrator));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting("token.elevated", c.elevated));
         Start();
         ASSERT_EQ(ui.texts(), std::vector<std::wstring>{kNotAdministrator});
         EXPECT_EQ(ui.boxes[0].icon, app::MessageIcon::Warning);
@@ -506,12 +505,12 @@ TEST_F(StartupTest, DefaultFoldersFollowTheSystemsFolders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& [name, value] : c.settings) ASSERT_TRUE(platform::posix::SetSetting(name, value));
+        for (const auto& [name, value] : c.settings) ASSERT_TRUE(testing_support::MachineTest::setSetting(name, value));
         app::CInstallApp& installer = Start();
         EXPECT_EQ(installer.state().installFolder, c.installFolder);
         EXPECT_EQ(installer.state().shortcutFolder, c.shortcutFolder);
         for (const auto& [name, value] : c.settings) {
-            ASSERT_TRUE(platform::posix::SetSetting(name, platform::posix::DefaultSetting(name)));
+            ASSERT_TRUE(testing_support::MachineTest::setSetting(name, platform::posix::DefaultSetting(name)));
         }
         application.reset();
     }
@@ -519,7 +518,7 @@ TEST_F(StartupTest, DefaultFoldersFollowTheSystemsFolders) {
 
 TEST_F(StartupTest, FoldersTooLongForAPathBufferStayEmpty) {
     const std::string longFolder = "C:\\" + std::string(240, 'x');
-    ASSERT_TRUE(platform::posix::SetSetting("folder.program_files", longFolder));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.program_files", longFolder));
     app::CInstallApp& installer = Start();
     EXPECT_EQ(installer.state().installFolder, L"");
     EXPECT_EQ(ui.wizards, 1);
@@ -541,7 +540,7 @@ public:
 };
 
 TEST_F(ProcessChecksDeathTest, ProcessorWithoutSse2EndsWithExitCode1) {
-    ASSERT_TRUE(platform::posix::SetSetting("cpu.sse2", "no"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("cpu.sse2", "no"));
     StderrUi ui;
     EXPECT_EXIT(app::CheckProcessor(ui), testing::ExitedWithCode(1),
                 "box icon=1 caption=default taskModal=0 setForeground=0 text=This Version is not compatible with "
@@ -559,11 +558,11 @@ TEST_F(ProcessChecksDeathTest, FailedInitialisationEndsWithExitCodeMinus11) {
     };
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(platform::posix::SetSetting(name, value));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting(name, value));
         StderrUi ui;
         EXPECT_EXIT(app::InitializeProcess(ui), testing::ExitedWithCode(245),
                     "box icon=1 caption=default taskModal=1 setForeground=1 text=Initialization Error\n");
-        ASSERT_TRUE(platform::posix::SetSetting(name, platform::posix::DefaultSetting(name)));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting(name, platform::posix::DefaultSetting(name)));
     }
 }
 
@@ -576,9 +575,9 @@ protected:
 };
 
 TEST_F(ProcessInitialisationTest, SettlesTheFoldersAndRegistersTheProcess) {
-    ASSERT_TRUE(platform::posix::SetSetting("folder.common_appdata", "D:\\Data"));
-    ASSERT_TRUE(platform::posix::SetSetting("folder.appdata", "C:\\Users\\Ada\\Roaming"));
-    ASSERT_TRUE(platform::posix::SetSetting("folder.personal", "C:\\Users\\Ada\\Documents"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.common_appdata", "D:\\Data"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.appdata", "C:\\Users\\Ada\\Roaming"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.personal", "C:\\Users\\Ada\\Documents"));
     StderrUi ui;
     app::InitializeProcess(ui);
 

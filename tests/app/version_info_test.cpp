@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "app/languages.h"
-#include "platform/posix/machine.h"
-#include "platform/posix/res_trailer.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/resstamp/lib/res_writer.h"
 #include "tools/resstamp/lib/version_builder.h"
@@ -48,8 +46,8 @@ class VersionInfoTest : public testing_support::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
-        ASSERT_TRUE(platform::posix::SetSetting("user.lcid", "0x0409"));
-        ASSERT_TRUE(platform::posix::SetSetting("user.langid", "0x0409"));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting("user.lcid", "0x0409"));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting("user.langid", "0x0409"));
         app::SetLanguage(app::kEnglish);
     }
 
@@ -58,7 +56,7 @@ protected:
         writeFile(path, "MZ not really a program");
         const std::vector<std::byte> res = resbuilder::WriteRes(
             {{platform::RT_VERSION, 1, 0x0409, resbuilder::BuildVersionResource(described)}});
-        EXPECT_TRUE(platform::posix::AttachResources(host(path), res));
+        EXPECT_TRUE(attachResources(path, res));
         return path;
     }
 

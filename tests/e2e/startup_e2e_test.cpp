@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "platform/registry.h"
-#include "platform/posix/machine.h"
 #include "platform/text.h"
 #include "tests/e2e/installer_fixture.h"
 #include "tests/support/machine_fixture.h"
@@ -103,7 +102,7 @@ TEST_F(StartupEndToEndTest, ProductRunningAndCancelEndsWithoutWizard) {
 TEST_F(StartupEndToEndTest, WithoutAdministratorRightsTextIsShownAndNothingElse) {
     for (const char* setting : {"token.administrator", "token.elevated"}) {
         SCOPED_TRACE(setting);
-        ASSERT_TRUE(platform::posix::SetSetting(setting, "no"));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting(setting, "no"));
         const ProgramResult result = RunInstaller();
         EXPECT_EQ(result.exitCode, 0);
         const std::string text = ReadText(transcript());
@@ -111,7 +110,7 @@ TEST_F(StartupEndToEndTest, WithoutAdministratorRightsTextIsShownAndNothingElse)
                   std::string::npos)
             << text;
         EXPECT_FALSE(ShowsWizard(text)) << text;
-        ASSERT_TRUE(platform::posix::SetSetting(setting, "yes"));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting(setting, "yes"));
     }
 }
 
@@ -134,8 +133,8 @@ TEST_F(StartupEndToEndTest, MachinesThatCannotRunTheInstallerEndItWithTheirExitC
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting);
-        const std::string before = platform::posix::GetSetting(c.setting).value_or("");
-        ASSERT_TRUE(platform::posix::SetSetting(c.setting, c.value));
+        const std::string before = testing_support::MachineTest::setting(c.setting).value_or("");
+        ASSERT_TRUE(testing_support::MachineTest::setSetting(c.setting, c.value));
         const ProgramResult result = RunInstaller();
         EXPECT_EQ(result.exitCode, c.hostExitStatus);
         const std::string text = ReadText(transcript());
@@ -143,7 +142,7 @@ TEST_F(StartupEndToEndTest, MachinesThatCannotRunTheInstallerEndItWithTheirExitC
         EXPECT_NE(text.find("caption=none"), std::string::npos) << text;
         EXPECT_NE(text.find(c.expected), std::string::npos) << text;
         EXPECT_FALSE(ShowsWizard(text)) << text;
-        ASSERT_TRUE(platform::posix::SetSetting(c.setting, before));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting(c.setting, before));
     }
 }
 
@@ -174,7 +173,7 @@ TEST_F(StartupEndToEndTest, InstalledVersionDecidesTheKindOfRun) {
 }
 
 TEST_F(StartupEndToEndTest, RecordedLanguageOfAnEarlierInstallation) {
-    ASSERT_TRUE(platform::posix::SetSetting("user.langid", "0x0409"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("user.langid", "0x0409"));
     struct Case {
         platform::DWORD recorded;
         const char* productLanguage;

@@ -15,7 +15,6 @@
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/path.h"
-#include "platform/posix/machine.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
@@ -227,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, FolderTargetTest,
 // all, and Rollback leaves the original where it is.
 TEST_F(JournalTest, TooLongTemporaryFolderGivesNoBackupAndRollbackKeepsTheOriginal) {
     const std::wstring longTemp = L"C:\\T\\" + std::wstring(242, L'x');  // 247 with its backslash
-    ASSERT_TRUE(platform::posix::SetSetting("temp", platform::WideToUtf8(longTemp)));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("temp", platform::WideToUtf8(longTemp)));
     std::filesystem::create_directories(host(longTemp));
     ASSERT_EQ(TempFolder().size(), 248u);
     EXPECT_EQ(journal.NewBackupName(), L"");
@@ -246,7 +245,7 @@ TEST_F(JournalTest, TooLongTemporaryFolderGivesNoBackupAndRollbackKeepsTheOrigin
 
 TEST_F(JournalTest, TemporaryFolderOfExactly246CharactersStillTakesBackups) {
     const std::wstring temp = L"C:\\T\\" + std::wstring(240, L'x');  // 246 with its backslash
-    ASSERT_TRUE(platform::posix::SetSetting("temp", platform::WideToUtf8(temp)));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("temp", platform::WideToUtf8(temp)));
     std::filesystem::create_directories(host(temp));
     ASSERT_EQ(TempFolder().size(), 246u);
     const std::wstring name = journal.NewBackupName();

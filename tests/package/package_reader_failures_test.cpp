@@ -16,7 +16,6 @@
 #include "platform/faults.h"
 #include "platform/file.h"
 #include "platform/path.h"
-#include "platform/posix/machine.h"
 #include "tests/package/package_fixture.h"
 #include "tests/support/dacl_text.h"
 
@@ -128,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ExtractTest, ShellFolderThatCannotBeFoundFailsBeforeAnyFileIsWritten) {
-    ASSERT_TRUE(platform::posix::SetSetting("folder.common_documents", "none"));
-    ASSERT_TRUE(platform::posix::SetSetting("folder.personal", "none"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.common_documents", "none"));
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.personal", "none"));
     EXPECT_FALSE(Extract(Package({Entry(L"a.txt", L"<InstallPath>", BytesOf("alpha")),
                                   Entry(L"b.txt", L"<CommonDocuments>\\Quillon", BytesOf("beta"))})));
     EXPECT_EQ(TheError().code, make_error_code(compress_errc::unexpected_error));

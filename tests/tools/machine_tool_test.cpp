@@ -34,7 +34,7 @@ TEST_F(MachineToolTest, SetThenGetRoundTripsAndBadValuesAreRefused) {
     const auto got = machine({"get", "user.langid"});
     EXPECT_EQ(got.exitCode, 0);
     EXPECT_EQ(got.out, "0x0407\n");
-    EXPECT_EQ(platform::posix::GetSetting("user.langid"), "0x0407");
+    EXPECT_EQ(testing_support::MachineTest::setting("user.langid"), "0x0407");
 
     const auto bad = machine({"set", "token.elevated", "perhaps"});
     EXPECT_EQ(bad.exitCode, 1);
