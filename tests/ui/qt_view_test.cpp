@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,16 +216,17 @@ QDialog* FrameWindow() {
     return nullptr;
 }
 
-// A child of page `page` standing for control `id`, as the dialog reader
-// will make them.
-template <typename Widget>
-Widget* AddControl(int page, int id) {
+QWidget* PageWindow(int page) {
     QDialog* frame = FrameWindow();
-    QWidget* window = frame == nullptr ? nullptr : frame->findChild<QWidget*>(QStringLiteral("page") + QString::number(page));
-    if (window == nullptr) return nullptr;
-    auto* widget = new Widget(window);
-    widget->setObjectName(QString::number(id));
-    return widget;
+    return frame == nullptr ? nullptr : frame->findChild<QWidget*>(QStringLiteral("page") + QString::number(page));
+}
+
+// The widget the page's layout made for control `id`; nullptr when there is
+// none of that kind.
+template <typename Widget>
+Widget* BuiltControl(int page, int id) {
+    QWidget* window = PageWindow(page);
+    return window == nullptr ? nullptr : window->findChild<Widget*>(QString::number(id), Qt::FindDirectChildrenOnly);
 }
 
 void SendKey(QWidget& widget, Qt::Key key, const QString& text = QString()) {
@@ -246,15 +248,12 @@ TEST_F(QtViewTest, TheFrameRunsUntilTheLogicEndsItAndReportsButtonsMenuAndClose)
     view.SetSystemMenuEntry(16, L"&About 'Installer'");
     view.SetSystemMenuEntry(16, L"&About 'Installer'...");
 
-    // Controls are the frame's children named by their id; the layouts make
-    // them, here the test does.
-    QDialog* frame = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && IsFrame(*dialog)) frame = dialog;
-    }
+    // Controls are the frame's children named by their id, made from its
+    // layout.
+    QDialog* frame = FrameWindow();
     ASSERT_NE(frame, nullptr);
-    auto* next = new QPushButton(frame);
-    next->setObjectName(QStringLiteral("1"));
+    auto* next = frame->findChild<QPushButton*>(QStringLiteral("1"), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(next, nullptr);
     view.SetControlText({ui::kFrameWindow, 1}, L"Next >>");
     view.EnableControl({ui::kFrameWindow, 1}, false);
     EXPECT_FALSE(view.IsControlEnabled({ui::kFrameWindow, 1}));
@@ -296,12 +295,12 @@ TEST_F(QtViewTest, PageControlsReadBackWhatWasSetAndMissingOnesAnswerSoundly) {
     for (int page : {ui::kStartPage, ui::kModePage, ui::kFolderPage, ui::kInstallPage}) {
         ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
     }
-    auto* languages = AddControl<QComboBox>(ui::kStartPage, 1023);
-    auto* quick = AddControl<QRadioButton>(ui::kModePage, 1018);
-    auto* custom = AddControl<QRadioButton>(ui::kModePage, 1019);
-    auto* folder = AddControl<QLineEdit>(ui::kFolderPage, 1007);
-    auto* log = AddControl<QPlainTextEdit>(ui::kInstallPage, 1015);
-    auto* bar = AddControl<QProgressBar>(ui::kInstallPage, 1014);
+    auto* languages = BuiltControl<QComboBox>(ui::kStartPage, 1023);
+    auto* quick = BuiltControl<QRadioButton>(ui::kModePage, 1018);
+    auto* custom = BuiltControl<QRadioButton>(ui::kModePage, 1019);
+    auto* folder = BuiltControl<QLineEdit>(ui::kFolderPage, 1007);
+    auto* log = BuiltControl<QPlainTextEdit>(ui::kInstallPage, 1015);
+    auto* bar = BuiltControl<QProgressBar>(ui::kInstallPage, 1014);
     ASSERT_TRUE(languages && quick && custom && folder && log && bar);
 
     view.SetListItems({0, 1023}, {{L"Fran\u00e7ais", 0}, {L"English", 1}, {L"Deutsch", -4}});
@@ -319,7 +318,7 @@ TEST_F(QtViewTest, PageControlsReadBackWhatWasSetAndMissingOnesAnswerSoundly) {
     view.SetListItems({0, 1023}, {{L"English", 1}});
     EXPECT_EQ(view.SelectedItem({0, 1023}), -1);
 
-    // Radio buttons are exclusive in Qt; setting one state touches that
+    // The options form an exclusive group; setting one state touches that
     // button only, and a set one can be cleared.
     view.SetChecked({1, 1018}, true);
     view.SetChecked({1, 1019}, true);
@@ -327,7 +326,9 @@ TEST_F(QtViewTest, PageControlsReadBackWhatWasSetAndMissingOnesAnswerSoundly) {
     EXPECT_TRUE(view.IsChecked({1, 1019}));
     view.SetChecked({1, 1018}, false);
     EXPECT_FALSE(view.IsChecked({1, 1018}));
-    EXPECT_TRUE(quick->autoExclusive());
+    ASSERT_NE(quick->group(), nullptr);
+    EXPECT_TRUE(quick->group()->exclusive());
+    EXPECT_EQ(custom->group(), quick->group());
 
     view.SetControlText({2, 1007}, L"C:\\Program Files (x86)\\Quillon");
     EXPECT_EQ(folder->text(), QStringLiteral("C:\\Program Files (x86)\\Quillon"));
@@ -367,12 +368,12 @@ TEST_F(QtViewTest, TheUsersActionsOnPageControlsReachTheLogicAndPumpingRunsWaiti
     for (int page : {ui::kStartPage, ui::kFolderPage, ui::kShortcutPage}) {
         ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
     }
-    auto* menu = AddControl<QCheckBox>(ui::kShortcutPage, 1011);
-    auto* browse = AddControl<QPushButton>(ui::kFolderPage, 1006);
-    auto* languages = AddControl<QComboBox>(ui::kStartPage, 1023);
-    auto* folder = AddControl<QLineEdit>(ui::kFolderPage, 1007);
-    auto* unnamed = AddControl<QPushButton>(ui::kFolderPage, 0);
-    ASSERT_TRUE(menu && browse && languages && folder && unnamed);
+    auto* menu = BuiltControl<QCheckBox>(ui::kShortcutPage, 1011);
+    auto* browse = BuiltControl<QPushButton>(ui::kFolderPage, 1006);
+    auto* languages = BuiltControl<QComboBox>(ui::kStartPage, 1023);
+    auto* folder = BuiltControl<QLineEdit>(ui::kFolderPage, 1007);
+    ASSERT_TRUE(menu && browse && languages && folder);
+    auto* unnamed = new QPushButton(PageWindow(ui::kFolderPage));
     unnamed->setObjectName(QStringLiteral("helper"));
     view.SetListItems({0, 1023}, {{L"Fran\u00e7ais", 0}, {L"English", 1}});
     view.SelectItem({0, 1023}, 0);
@@ -419,10 +420,10 @@ TEST_F(QtViewTest, TheUsersActionsOnPageControlsReachTheLogicAndPumpingRunsWaiti
 // stand for the controls.
 TEST_F(QtViewTest, SimpleControlOperationsActOnTheirWidgets) {
     for (int page : {ui::kFolderPage, ui::kInstallPage}) ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
-    auto* folder = AddControl<QLineEdit>(ui::kFolderPage, 1007);
-    auto* log = AddControl<QPlainTextEdit>(ui::kInstallPage, 1015);
-    auto* bar = AddControl<QProgressBar>(ui::kInstallPage, 1014);
-    auto* status = AddControl<QLabel>(ui::kInstallPage, 1003);
+    auto* folder = BuiltControl<QLineEdit>(ui::kFolderPage, 1007);
+    auto* log = BuiltControl<QPlainTextEdit>(ui::kInstallPage, 1015);
+    auto* bar = BuiltControl<QProgressBar>(ui::kInstallPage, 1014);
+    auto* status = BuiltControl<QLabel>(ui::kInstallPage, 1003);
     ASSERT_TRUE(folder && log && bar && status);
     const ui::ControlRef logRef{4, 1015};
 

@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFont>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,9 +31,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/dialog_template.h"
 #include "platform/text.h"
+#include "ui/dialog_units.h"
 #include "ui/message_box_buttons.h"
+#include "ui/pages.h"
 #include "ui/path_compaction.h"
+#include "ui/qt/qt_controls.h"
+#include "ui/qt/qt_resources.h"
 
 namespace ui {
 
@@ -147,6 +155,36 @@ std::vector<QMetaObject::Connection> ConnectPageControls(QWidget& page, int page
     return connections;
 }
 
+std::optional<platform::DialogTemplate> LoadLayout(int dialogId) {
+    if (dialogId <= 0 || dialogId > 0xFFFF) return std::nullopt;
+    return platform::LoadDialogTemplate(nullptr, static_cast<platform::WORD>(dialogId));
+}
+
+// The layout's font at its size on a 96-DPI screen, which the dialog units
+// are reckoned from; a typeface the host lacks falls back to its sans serif.
+QFont DialogFont(const platform::DialogTemplate& layout) {
+    QFont font(QString::fromStdWString(layout.typeface));
+    font.setStyleHint(QFont::SansSerif);
+    if (layout.pointSize > 0) font.setPixelSize(MulDiv(layout.pointSize, 96, 72));
+    return font;
+}
+
+QSize SizeOf(const platform::DialogTemplate& layout) {
+    const Rect rect = DialogToPixels(layout.rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Each list item's picture is the list's image at the item's index, kept as
+// the item's data; an image the resources lack is drawn as a placeholder.
+void ShowListPictures(QComboBox& list) {
+    const QVariantList images = list.property("listImages").toList();
+    for (int item = 0; item < list.count(); ++item) {
+        const int image = list.itemData(item).toInt();
+        const bool has = image >= 0 && image < images.size();
+        list.setItemIcon(item, has ? QIcon(images[image].value<QPixmap>()) : QIcon());
+    }
+}
+
 // The toolkit's directory dialog as the folder chooser sees it. A folder
 // it is given becomes the directory shown and is reported back as selected.
 class DirectoryDialog final : public FolderBrowseDialog {
@@ -186,6 +224,13 @@ struct QtView::Impl {
     FrameDialog& Frame() {
         if (!frame) {
             frame = std::make_unique<FrameDialog>();
+            // Without its layout the frame is an empty window of the toolkit.
+            if (const std::optional<platform::DialogTemplate> layout = LoadLayout(kFrameDialog)) {
+                frame->setWindowTitle(QString::fromStdWString(layout->title));
+                frame->resize(SizeOf(*layout));
+                frame->setFont(DialogFont(*layout));
+                BuildControls(*frame, *layout);
+            }
             frame->setContextMenuPolicy(Qt::CustomContextMenu);
             systemMenu = std::make_unique<QMenu>();
             QObject::connect(frame.get(), &QWidget::customContextMenuRequested, frame.get(),
@@ -278,16 +323,24 @@ void QtView::SetCaption(const std::wstring& text) {
     impl_->Frame().setWindowTitle(ToQt(text));
 }
 
-// The icon comes from the program's icon resources once the resource
-// loader for icons lands; until then the frame keeps the toolkit's icon.
-void QtView::SetLargeIcon(int /*iconResource*/) {}
+void QtView::SetLargeIcon(int iconResource) {
+    if (!EnsureApplication()) return;
+    const QPixmap icon = IconResource(iconResource, QSize(32, 32));
+    if (!icon.isNull()) impl_->Frame().setWindowIcon(QIcon(icon));
+}
 
-// The page stays empty until the views read dialog resources.
-bool QtView::CreatePage(int page, int /*dialogId*/) {
-    if (!EnsureApplication() || impl_->pages.contains(page)) return false;
+// A page lies hidden at its layout's place until the logic fits and shows
+// it.
+bool QtView::CreatePage(int page, int dialogId) {
+    if (page == kFrameWindow || !EnsureApplication() || impl_->pages.contains(page)) return false;
+    const std::optional<platform::DialogTemplate> layout = LoadLayout(dialogId);
+    if (!layout) return false;
     auto* widget = new QWidget(&impl_->Frame());
     widget->setObjectName(QStringLiteral("page") + QString::number(page));
     widget->hide();
+    const Rect rect = DialogToPixels(layout->rect);
+    widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    BuildControls(*widget, *layout);
     impl_->pages[page] = widget;
     return true;
 }
@@ -325,6 +378,7 @@ void QtView::SetControlText(ControlRef control, const std::wstring& text) {
     else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(qtText);
     else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(qtText);
     else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) log->setPlainText(qtText);
+    else if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(qtText);
     else widget->setWindowTitle(qtText);
 }
 
@@ -336,6 +390,7 @@ std::wstring QtView::ControlText(ControlRef control) const {
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) return TextFromQt(edit->text());
     if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) return TextFromQt(log->toPlainText());
     if (auto* list = qobject_cast<QComboBox*>(widget)) return TextFromQt(list->currentText());
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) return TextFromQt(box->title());
     return TextFromQt(widget->windowTitle());
 }
 
@@ -356,15 +411,19 @@ void QtView::SetDefaultButton(int buttonId) {
 }
 
 // Setting a check state touches that button only, so an exclusive group
-// would refuse to clear its checked member; the group rule is lifted for the
-// moment of the change.
+// would refuse to clear its checked member or clear the others; the group
+// rule is lifted for the moment of the change.
 void QtView::SetChecked(ControlRef control, bool checked) {
     auto* button = qobject_cast<QAbstractButton*>(impl_->Control(control));
     if (button == nullptr || !button->isCheckable()) return;
+    QButtonGroup* group = button->group();
+    const bool groupExclusive = group != nullptr && group->exclusive();
     const bool exclusive = button->autoExclusive();
+    if (group != nullptr) group->setExclusive(false);
     button->setAutoExclusive(false);
     button->setChecked(checked);
     button->setAutoExclusive(exclusive);
+    if (group != nullptr) group->setExclusive(groupExclusive);
 }
 
 bool QtView::IsChecked(ControlRef control) const {
@@ -377,6 +436,7 @@ void QtView::SetListItems(ControlRef control, const std::vector<ListItem>& items
     if (list == nullptr) return;
     list->clear();
     for (const ListItem& item : items) list->addItem(ToQt(item.text), std::max(item.image, -1));
+    ShowListPictures(*list);
     // The first item added became the current one; a new list has none.
     list->setCurrentIndex(-1);
 }
@@ -479,7 +539,17 @@ void QtView::ScrollToTop(ControlRef control) {
     if (auto* log = qobject_cast<QPlainTextEdit*>(impl_->Control(control))) log->verticalScrollBar()->setValue(0);
 }
 
-void QtView::SetListImages(ControlRef /*control*/, const std::vector<int>& /*iconResources*/) {}
+void QtView::SetListImages(ControlRef control, const std::vector<int>& iconResources) {
+    auto* list = qobject_cast<QComboBox*>(impl_->Control(control));
+    if (list == nullptr) return;
+    QVariantList images;
+    for (int resource : iconResources) {
+        const QPixmap picture = IconResource(resource, list->iconSize());
+        images.append(picture.isNull() ? PlaceholderPicture(list->iconSize()) : picture);
+    }
+    list->setProperty("listImages", images);
+    ShowListPictures(*list);
+}
 
 void QtView::SetDroppedWidth(ControlRef control, int width) {
     if (auto* list = qobject_cast<QComboBox*>(impl_->Control(control))) list->view()->setMinimumWidth(width);

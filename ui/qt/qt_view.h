@@ -24,8 +24,10 @@ public:
 
     app::MessageResult ShowMessageBox(const app::MessageBoxRequest& request) override;
 
-    // A window's controls are its direct child widgets whose object name is
-    // their control id in decimal; pages are child widgets of the frame. An
+    // The frame is built from its layout (dialog 102) at first need, each
+    // page from its layout when it is created (qt_controls.h). A window's
+    // controls are its direct child widgets whose object name is their
+    // control id in decimal; pages are child widgets of the frame. An
     // operation on a control that is not there, or not of a kind that has
     // the state, does nothing; reading it gives the View's answer for a
     // control the view does not have.
@@ -55,9 +57,9 @@ public:
     // Check boxes and option buttons are checkable buttons.
     void SetChecked(ControlRef control, bool checked) override;
     bool IsChecked(ControlRef control) const override;
-    // Lists are combo boxes; each item keeps its image index as its data.
-    // Their pictures come with the icon resources: until then the ids are
-    // kept and nothing is drawn.
+    // Lists are combo boxes; each item keeps its image index as its data and
+    // shows that image, an icon of the executable's resources (a grey
+    // placeholder for one it lacks).
     void SetListImages(ControlRef control, const std::vector<int>& iconResources) override;
     void SetDroppedWidth(ControlRef control, int width) override;
     void SetListItems(ControlRef control, const std::vector<ListItem>& items) override;
