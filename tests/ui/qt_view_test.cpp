@@ -96,7 +96,8 @@ TEST_F(QtViewTest, ShowsTheBoxWithItsCaptionTextIconAndButtons) {
     request.icon = MessageIcon::Warning;
     request.buttons = MessageButtons::RetryCancel;
 
-    WhenBoxShows([](QMessageBox& box) {
+    const std::string shot = (machineDirectory().parent_path() / "ui-message-box.png").string();
+    WhenBoxShows([&shot](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QString::fromUtf8("Installer – Carpentix 7.10p"));
         EXPECT_EQ(box.text(),
                   QStringLiteral("You should close 'Carpentix' before continuing Installation.\nPress Retry when done."));
@@ -104,7 +105,6 @@ TEST_F(QtViewTest, ShowsTheBoxWithItsCaptionTextIconAndButtons) {
         EXPECT_EQ(box.standardButtons(), QMessageBox::Retry | QMessageBox::Cancel);
         EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Retry));
         EXPECT_EQ(box.layoutDirection(), Qt::LeftToRight);
-        const std::string shot = (testing_support::BuildDirectory() / "ui-message-box.png").string();
         EXPECT_TRUE(box.grab().save(QString::fromStdString(shot)));
         box.button(QMessageBox::Retry)->click();
     });
