@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/text.h"
+#include "ui/control_styles.h"
 
 namespace ui {
 
@@ -10,19 +11,7 @@ namespace {
 
 using platform::DWORD;
 
-// Documented style values of the window manager and the controls.
-constexpr DWORD kVisible = 0x10000000;
-constexpr DWORD kDisabled = 0x08000000;
-constexpr DWORD kBorder = 0x00800000;
-constexpr DWORD kVerticalScroll = 0x00200000;
-constexpr DWORD kGroup = 0x00020000;
-constexpr DWORD kClientEdgeEx = 0x00000200;
-constexpr DWORD kStaticEdgeEx = 0x00020000;
-
-constexpr DWORD kButtonTypeMask = 0x0F;
-constexpr DWORD kStaticTypeMask = 0x1F;
-constexpr DWORD kEditMultiLine = 0x0004;
-constexpr DWORD kEditReadOnly = 0x0800;
+using namespace style;
 
 bool IsClass(const platform::DialogItem& item, std::wstring_view name) {
     return !item.windowClass.IsNumber() && platform::EqualsIgnoreCase(item.windowClass.name, name);

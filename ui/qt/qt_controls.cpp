@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "ui/control_kind.h"
+#include "ui/control_styles.h"
 #include "ui/dialog_units.h"
 #include "ui/qt/qt_resources.h"
 
@@ -26,18 +27,7 @@ namespace {
 using platform::DialogItem;
 using platform::DWORD;
 
-// Documented style values of the controls.
-constexpr DWORD kButtonTypeMask = 0x0F;
-constexpr DWORD kDefaultPushButton = 0x01;
-constexpr DWORD kStaticTypeMask = 0x1F;
-constexpr DWORD kStaticCentre = 0x01;
-constexpr DWORD kStaticRight = 0x02;
-constexpr DWORD kStaticIcon = 0x03;
-constexpr DWORD kStaticWhiteRect = 0x06;
-constexpr DWORD kStaticLeftNoWrap = 0x0C;
-constexpr DWORD kStaticEtchedHorizontal = 0x10;
-constexpr DWORD kStaticEtchedVertical = 0x11;
-constexpr DWORD kStaticSunken = 0x1000;
+using namespace style;
 
 QString TitleOf(const DialogItem& item) {
     return item.title.IsNumber() ? QString() : QString::fromStdWString(item.title.name);
