@@ -164,6 +164,18 @@ private:
     std::optional<app::InstanceCounter> counter_;
 };
 
+// Starts a program of the machine by its command line through the layer,
+// as the installer does, and waits for its end.
+void RunToEnd(std::wstring commandLine, const wchar_t* folder, platform::DWORD& exitCode) {
+    platform::STARTUPINFOW startup;
+    platform::PROCESS_INFORMATION process;
+    ASSERT_TRUE(platform::CreateProcessW(nullptr, commandLine.data(), 0, folder, &startup, &process));
+    platform::UniqueHandle processHandle(process.hProcess);
+    platform::UniqueHandle threadHandle(process.hThread);
+    ASSERT_EQ(platform::WaitForSingleObject(processHandle.get(), 10000), platform::WAIT_OBJECT_0);
+    ASSERT_TRUE(platform::GetExitCodeProcess(processHandle.get(), &exitCode));
+}
+
 TEST_F(ProductTest, VersionResourceCarriesTheProductIdentity) {
     const std::optional<std::wstring> path = platform::posix::ToWindowsPath(fs::absolute(BuiltProgram()));
     ASSERT_TRUE(path.has_value());
@@ -237,16 +249,8 @@ TEST_F(ProductTest, RegistrationRunCountsItselfUnderItsOwnIdentity) {
 // The way the installer starts it: through the layer, with its exit code
 // as a 32-bit value.
 TEST_F(ProductTest, RegistrationRunThroughTheLayerReportsMinusTen) {
-    std::wstring commandLine = L"\"" + kInstalledProgram + L"\" /Register /Background";
-    platform::STARTUPINFOW startup;
-    platform::PROCESS_INFORMATION process;
-    ASSERT_TRUE(platform::CreateProcessW(nullptr, commandLine.data(), 0, nullptr, &startup, &process));
-    platform::UniqueHandle processHandle(process.hProcess);
-    platform::UniqueHandle threadHandle(process.hThread);
-
-    ASSERT_EQ(platform::WaitForSingleObject(processHandle.get(), 10000), platform::WAIT_OBJECT_0);
     platform::DWORD exitCode = 0;
-    ASSERT_TRUE(platform::GetExitCodeProcess(processHandle.get(), &exitCode));
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(L"\"" + kInstalledProgram + L"\" /Register /Background", nullptr, exitCode));
     EXPECT_EQ(exitCode, 0xFFFFFFF6u);
     EXPECT_EQ(static_cast<int>(exitCode), -10);
     EXPECT_EQ(running(), 1u);
@@ -257,15 +261,9 @@ TEST_F(ProductTest, RegistrationRunThroughTheLayerReportsMinusTen) {
 // removal of the associations takes all of it away again.
 TEST_F(ProductTest, RegistrationRunWritesTheAssociationsAndItsCommandLine) {
     const std::wstring quoted = L"\"" + kInstalledProgram + L"\"";
-    std::wstring commandLine = quoted + L" /Register /Background /update=0007000a000f0003";
-    platform::STARTUPINFOW startup;
-    platform::PROCESS_INFORMATION process;
-    ASSERT_TRUE(platform::CreateProcessW(nullptr, commandLine.data(), 0, kProgramFolder.c_str(), &startup, &process));
-    platform::UniqueHandle processHandle(process.hProcess);
-    platform::UniqueHandle threadHandle(process.hThread);
-    ASSERT_EQ(platform::WaitForSingleObject(processHandle.get(), 10000), platform::WAIT_OBJECT_0);
+    const std::wstring commandLine = quoted + L" /Register /Background /update=0007000a000f0003";
     platform::DWORD exitCode = 0;
-    ASSERT_TRUE(platform::GetExitCodeProcess(processHandle.get(), &exitCode));
+    ASSERT_NO_FATAL_FAILURE(RunToEnd(commandLine, kProgramFolder.c_str(), exitCode));
     EXPECT_EQ(exitCode, 0xFFFFFFF6u);
 
     // Texts are stored with their terminating null.

@@ -32,6 +32,7 @@
 #include "platform/dialog_template.h"
 #include "platform/resources.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/ui/qt_view_fixture.h"
 #include "ui/control_kind.h"
 #include "ui/dialog_units.h"
 #include "ui/pages.h"
@@ -44,14 +45,10 @@ using ui::ControlRef;
 using ui::kFrameWindow;
 using ui::Rect;
 
-class QtPagesTest : public testing_support::MachineTest {
+class QtPagesTest : public qt_view_test::QtViewFixture {
 protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
     void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_TRUE(view.EnsureApplication());
+        QtViewFixture::SetUp();
         for (int page = 0; page < ui::kPageCount; ++page) ASSERT_TRUE(view.CreatePage(page, ui::PageDialog(page)));
     }
 
@@ -73,8 +70,6 @@ protected:
         return window == nullptr ? nullptr
                                  : window->findChild<Widget*>(QString::number(control.id), Qt::FindDirectChildrenOnly);
     }
-
-    ui::QtView view;
 };
 
 platform::DialogTemplate Layout(int dialogId) {

@@ -35,6 +35,7 @@
 #include "app/install_state.h"
 #include "app/texts.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/ui/qt_view_fixture.h"
 #include "ui/pages.h"
 
 namespace {
@@ -76,18 +77,7 @@ void WhenShown(std::function<void(Widget&)> act, std::function<bool(Widget&)> ac
 
 void WhenBoxShows(std::function<void(QMessageBox&)> act) { WhenShown<QMessageBox>(std::move(act)); }
 
-class QtViewTest : public testing_support::MachineTest {
-protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    void SetUp() override {
-        MachineTest::SetUp();
-        ASSERT_TRUE(view.EnsureApplication());
-    }
-
-    ui::QtView view;
-};
+class QtViewTest : public qt_view_test::QtViewFixture {};
 
 TEST_F(QtViewTest, ShowsTheBoxWithItsCaptionTextIconAndButtons) {
     app::MessageBoxRequest request;
