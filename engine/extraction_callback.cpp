@@ -9,6 +9,7 @@
 #include "app/install_state.h"
 #include "app/texts.h"
 #include "engine/progress.h"
+#include "engine/shown_path.h"
 #include "package/compress_error.h"
 #include "package/error_code_text.h"
 #include "package/package_reader.h"
@@ -27,16 +28,6 @@ constexpr unsigned kPreparingText = 114;
 constexpr unsigned kCopyingFileText = 115;
 constexpr unsigned kFailedWithCodeText = 121;
 constexpr const wchar_t* kLineBreak = L"\r\n";
-
-// The path in double quotes when it holds a space, in the shell's path
-// buffer (cut at 259 characters); unquoted when the quotes do not fit.
-std::wstring QuotedPath(const std::wstring& path) {
-    std::array<wchar_t, platform::MAX_PATH> buffer{};
-    const std::size_t length = std::min<std::size_t>(path.size(), buffer.size() - 1);
-    std::copy_n(path.begin(), length, buffer.begin());
-    platform::PathQuoteSpacesW(buffer.data());
-    return std::wstring(buffer.data());
-}
 
 // What the user may do with a data file the product keeps for them: read,
 // change and delete it.
@@ -117,7 +108,7 @@ notification::result ExtractionCallback::BeginUserData(const package::PackageEnt
 }
 
 notification::result ExtractionCallback::Write(const package::PackageEntry& entry) {
-    const std::wstring text = app::FormatText(kCopyingFileText, QuotedPath(entry.targetPath));
+    const std::wstring text = app::FormatText(kCopyingFileText, ShownPath(entry.targetPath));
     // Temporary files go with the work folder at the end of the run; the
     // journal never hears of them.
     if (entry.kind != package::TemporaryFile) {

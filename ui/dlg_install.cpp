@@ -5,6 +5,7 @@
 
 #include "app/identity.h"
 #include "app/texts.h"
+#include "engine/shown_path.h"
 #include "platform/path.h"
 #include "ui/pages.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 constexpr int kLog = 1015;
 constexpr int kProgressBar = 1014;
-
-// The path in double quotes when it holds a space and the quotes still fit
-// the shell's path buffer.
-std::wstring QuotedFolder(const std::wstring& folder) {
-    std::array<wchar_t, platform::MAX_PATH> buffer{};
-    if (folder.size() >= buffer.size()) return folder;
-    std::copy(folder.begin(), folder.end(), buffer.begin());
-    platform::PathQuoteSpacesW(buffer.data());
-    return buffer.data();
-}
 
 }  // namespace
 
@@ -54,8 +45,8 @@ void CDlgInstall::WriteSummary() {
     controls_.SetText(kLog, L"");
     AppendLog(app::FormatText(100, std::wstring(app::kProductDisplayNameWithVersion)) + L"\r\n");
     AppendLog(app::Text(122), true);
-    AppendLog(app::FormatText(123, QuotedFolder(state_.installFolder)) + L"\r\n");
-    if (state_.menuShortcut) AppendLog(app::FormatText(124, QuotedFolder(state_.shortcutFolder)) + L"\r\n");
+    AppendLog(app::FormatText(123, engine::ShownPath(state_.installFolder)) + L"\r\n");
+    if (state_.menuShortcut) AppendLog(app::FormatText(124, engine::ShownPath(state_.shortcutFolder)) + L"\r\n");
     if (state_.desktopShortcut) AppendLog(app::Text(125) + L"\r\n");
     controls_.view().ScrollToTop(controls_(kLog));
 }
