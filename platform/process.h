@@ -50,6 +50,9 @@ const wchar_t* GetCommandLineW();
 // Splits a command line by the rules of the system's argument parser
 // (CommandLineToArgvW): quotes, doubled quotes, backslashes before quotes.
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
+// One argument quoted (only where it needs it) so that SplitCommandLine
+// gives it back unchanged when it is not the program's own element.
+std::wstring QuoteArgument(std::wstring_view argument);
 
 // Ends the process with a 32-bit exit code (ExitProcess).
 [[noreturn]] void ExitProcess(UINT exitCode);

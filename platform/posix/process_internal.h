@@ -20,8 +20,6 @@ inline constexpr const char* kCommandLineVariable = "INSTALLER_COMMAND_LINE";
 
 // The Windows argument rules without the empty-line special case.
 std::vector<std::wstring> SplitArguments(std::wstring_view commandLine);
-// One argument quoted so that SplitArguments gives it back unchanged.
-std::wstring QuoteArgument(std::wstring_view argument);
 
 // A child process started by this process; reaped exactly once.
 class ChildProcess {
