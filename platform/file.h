@@ -112,6 +112,10 @@ DWORD GetTempPathW(DWORD bufferLength, wchar_t* buffer);
 unsigned int GetTempFileNameW(const wchar_t* path, const wchar_t* prefix, unsigned int unique,
                               wchar_t* tempFileName);
 
+// The drives the machine has: bit 0 for A:, bit 1 for B:, bit 2 for C:, and
+// so on up to Z:.
+DWORD GetLogicalDrives();
+
 // Lists the entries of a folder matching the last element of pattern ("*",
 // "*.ext", "name?.txt", or a plain name). INVALID_HANDLE_VALUE with
 // ERROR_FILE_NOT_FOUND when nothing matches.

@@ -653,6 +653,33 @@ TEST_F(FindTest, FailedSearches) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+// ---- drives ------------------------------------------------------------------------
+
+// A drive is in the mask exactly when paths on it can be used; a new drive
+// appears as soon as the machine has it.
+TEST_F(FileTest, LogicalDrivesAreTheDrivesWhosePathsExist) {
+    const auto has = [](DWORD drives, wchar_t letter) { return (drives & (DWORD{1} << (letter - L'A'))) != 0; };
+    const auto agreesWithPaths = [&has](DWORD drives) {
+        for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+            const std::wstring root{letter, L':', L'\\'};
+            EXPECT_EQ(has(drives, letter), PathIsDirectoryW(root.c_str())) << WideToUtf8(root);
+        }
+    };
+    SetLastError(ERROR_INVALID_PARAMETER);
+    const DWORD before = GetLogicalDrives();
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_TRUE(has(before, L'C'));
+    EXPECT_FALSE(has(before, L'D'));
+    EXPECT_EQ(before >> 26, 0u);
+    agreesWithPaths(before);
+
+    ASSERT_TRUE(setSetting("folder.common_documents", "D:\\Shared Docs"));
+    const DWORD after = GetLogicalDrives();
+    EXPECT_TRUE(has(after, L'D'));
+    EXPECT_EQ(after & ~(DWORD{1} << 3), before);
+    agreesWithPaths(after);
+}
+
 // ---- fault injection ---------------------------------------------------------------
 
 struct FaultCase {
