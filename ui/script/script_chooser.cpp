@@ -1,6 +1,5 @@
 #include "ui/script/script_chooser.h"
 
-#include "platform/path.h"
 #include "platform/text.h"
 
 namespace ui::script {
@@ -9,24 +8,12 @@ namespace {
 
 using platform::WideToUtf8;
 
-// A folder as the tree names it: without trailing separators, except the
-// one of a drive's root ("C:\").
-std::wstring FolderName(std::wstring folder) {
-    while (folder.size() > 1 && platform::IsSeparator(folder.back())) folder.pop_back();
-    if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-    return folder;
-}
-
-bool IsFolder(const std::wstring& path) { return platform::PathIsDirectoryW(path.c_str()); }
-
 }  // namespace
 
 ScriptChooser::ScriptChooser(const FolderBrowseRequest& request, Transcript& transcript, ActionQueue& actions)
-    : request_(request), transcript_(transcript), actions_(actions) {
-    if (request_.root) {
-        request_.root = FolderName(*request_.root);
-        selection_ = *request_.root;
-    }
+    : request_(request), tree_(request.root), transcript_(transcript), actions_(actions) {
+    request_.root = tree_.Root();
+    if (request_.root) selection_ = *request_.root;
 }
 
 FolderBrowseResult ScriptChooser::Run(FolderBrowseEvents& events) {
@@ -45,7 +32,7 @@ std::optional<FolderBrowseResult> ScriptChooser::Perform(const Action& action) {
     const std::wstring text = platform::Utf8ToWide(action.text);
     switch (action.kind) {
         case ActionKind::ChooserSelect:
-            if (!IsFolder(text) || !InTree(text)) {
+            if (!tree_.Holds(text)) {
                 transcript_.Problem({action.line, "the chooser's tree has no folder " + action.text});
                 return std::nullopt;
             }
@@ -80,13 +67,13 @@ std::optional<FolderBrowseResult> ScriptChooser::Perform(const Action& action) {
 // returns its selection) or keeps the dialog open.
 std::optional<FolderBrowseResult> ScriptChooser::PressOk() {
     if (!request_.editBox) return End(selection_);
-    if (std::optional<std::wstring> folder = Resolve(editText_)) return End(*folder);
+    if (std::optional<std::wstring> folder = tree_.Resolve(editText_)) return End(*folder);
     if (events_->OnUnresolvedText(*this, editText_)) return End(selection_);
     return std::nullopt;
 }
 
 void ScriptChooser::SelectFolder(const std::wstring& folder) {
-    if (!IsFolder(folder) || !InTree(folder)) {
+    if (!tree_.Holds(folder)) {
         transcript_.Line("chooser-selection: " + WideToUtf8(folder) + " (not in the tree)");
         return;
     }
@@ -94,7 +81,7 @@ void ScriptChooser::SelectFolder(const std::wstring& folder) {
 }
 
 void ScriptChooser::Select(const std::wstring& folder) {
-    selection_ = FolderName(folder);
+    selection_ = TreeFolderName(folder);
     transcript_.Line("chooser-selection: " + WideToUtf8(selection_));
     if (events_ != nullptr) events_->OnSelectionChanged(*this, selection_, true);
 }
@@ -108,23 +95,6 @@ void ScriptChooser::EnableOk(bool enabled) {
     if (okEnabled_ == enabled) return;
     okEnabled_ = enabled;
     transcript_.Line(enabled ? "chooser-ok: enabled" : "chooser-ok: disabled");
-}
-
-bool ScriptChooser::InTree(const std::wstring& folder) const {
-    if (!request_.root) return true;
-    const std::wstring& root = *request_.root;
-    const std::wstring name = FolderName(folder);
-    if (platform::EqualsIgnoreCase(name, root)) return true;
-    const std::wstring prefix = platform::IsSeparator(root.back()) ? root : root + L'\\';
-    return name.size() > prefix.size() && platform::EqualsIgnoreCase(name.substr(0, prefix.size()), prefix);
-}
-
-// Only a full path (a bare drive counts as its root) can name a folder of
-// the tree; anything else is for the logic to make sense of.
-std::optional<std::wstring> ScriptChooser::Resolve(const std::wstring& text) const {
-    const std::wstring folder = FolderName(text);
-    if (!platform::IsAbsolutePath(folder) || !IsFolder(folder) || !InTree(folder)) return std::nullopt;
-    return folder;
 }
 
 FolderBrowseResult ScriptChooser::End(const FolderBrowseResult& result, const std::string& note) {

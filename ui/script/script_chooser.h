@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/folder_browse.h"
+#include "ui/folder_tree.h"
 #include "ui/script/action_queue.h"
 #include "ui/script/transcript.h"
 
@@ -33,12 +34,10 @@ private:
     std::optional<FolderBrowseResult> Perform(const Action& action);
     std::optional<FolderBrowseResult> PressOk();
     void Select(const std::wstring& folder);
-    bool InTree(const std::wstring& folder) const;
-    // The existing folder of the tree a typed text names, if any.
-    std::optional<std::wstring> Resolve(const std::wstring& text) const;
     FolderBrowseResult End(const FolderBrowseResult& result, const std::string& note = {});
 
     FolderBrowseRequest request_;
+    FolderTree tree_;
     Transcript& transcript_;
     ActionQueue& actions_;
     FolderBrowseEvents* events_ = nullptr;
