@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,34 @@ TEST_F(QtPagesTest, TheFrameShowsTheBannerOnWhiteAboveTheEtchedLine) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->frameShape(), QFrame::HLine);
     EXPECT_EQ(line->frameShadow(), QFrame::Sunken);
+}
+
+// What a person sees: the frame rendered with the start page shown holds
+// the banner's own pixels where the banner sits, and the page's controls
+// drew something (it is not one flat colour).
+TEST_F(QtPagesTest, ARenderedPageShowsTheBannerAndThePagesControls) {
+    QDialog* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    view.MoveControl({ui::kStartPage, ui::kWholeWindow}, *view.ControlRect({ui::kStartPage, ui::kWholeWindow}));
+    view.SetControlText({ui::kStartPage, 1016}, L"'Carpentix 7.10p' Installation.");
+    view.ShowPage(ui::kStartPage, true);
+    const QImage shown = frame->grab().toImage();
+    for (const QPoint at : {QPoint(0, 0), QPoint(43, 85), QPoint(86, 170), QPoint(10, 150)}) {
+        EXPECT_EQ(shown.pixel(at + QPoint(5, 5)) & 0xFFFFFF, BannerPixel(at.x(), at.y()) & 0xFFFFFF)
+            << at.x() << "," << at.y();
+    }
+    const ui::Rect page = *view.ControlRect({ui::kStartPage, ui::kWholeWindow});
+    std::set<QRgb> colours;
+    int unlikeBackground = 0;
+    const QRgb background = shown.pixel(page.left + 1, page.bottom - 2);
+    for (int y = page.top; y < page.bottom; ++y) {
+        for (int x = page.left; x < page.right; ++x) {
+            colours.insert(shown.pixel(x, y));
+            if (shown.pixel(x, y) != background) ++unlikeBackground;
+        }
+    }
+    EXPECT_GT(colours.size(), 20u);
+    EXPECT_GT(unlikeBackground, (page.right - page.left) * (page.bottom - page.top) / 20);
 }
 
 TEST_F(QtPagesTest, ControlsTakeTheirStylesFromTheTemplate) {

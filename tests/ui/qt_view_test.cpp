@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QCursor>
 #include <QDialog>
 #include <QDir>
@@ -26,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -36,6 +40,8 @@
 #include "app/texts.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/ui/qt_view_fixture.h"
+#include "platform/dialog_template.h"
+#include "ui/dialog_units.h"
 #include "ui/pages.h"
 
 namespace {
@@ -197,7 +203,7 @@ private:
     ui::View& view_;
 };
 
-bool IsFrame(QDialog& dialog) { return qobject_cast<QMessageBox*>(&dialog) == nullptr; }
+bool IsFrame(QDialog& dialog) { return dialog.objectName() == QStringLiteral("frame"); }
 
 QDialog* FrameWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -476,26 +482,172 @@ public:
     bool OnUnresolvedText(ui::FolderBrowseDialog&, const std::wstring&) override { return true; }
 };
 
-TEST_F(QtViewTest, TheAboutBoxAndTheDirectoryDialogShowAndClose) {
+// The About box is dialog 100 as laid out, with the logic's texts in place
+// of the layout's and its caption; its OK button closes it.
+TEST_F(QtViewTest, TheAboutBoxIsBuiltFromItsLayoutWithTheLogicsTexts) {
     ui::AboutBox about;
     about.caption = L"About 'Installer'";
-    about.texts = {{1019, L"Carpentix 7.10p"}, {1020, L"Copyright"}};
-    WhenBoxShows([](QMessageBox& box) {
-        EXPECT_EQ(box.windowTitle(), QStringLiteral("About 'Installer'"));
-        EXPECT_EQ(box.text(), QStringLiteral("Carpentix 7.10p\nCopyright"));
-        box.button(QMessageBox::Ok)->click();
-    });
+    about.texts = {{1, L"Fertig"}, {1019, L"Carpentix 7.10p"}, {1020, L"Copyright \u00a9 Quillon"}};
+    const platform::DialogTemplate layout = *platform::LoadDialogTemplate(nullptr, 100);
+    bool shown = false;
+    WhenShown<QDialog>(
+        [&](QDialog& box) {
+            shown = true;
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("About 'Installer'"));
+            const ui::Rect size = ui::DialogToPixels(layout.rect);
+            EXPECT_EQ(box.size(), QSize(size.right - size.left, size.bottom - size.top));
+            auto* name = box.findChild<QLabel*>(QStringLiteral("1019"), Qt::FindDirectChildrenOnly);
+            auto* copyright = box.findChild<QLabel*>(QStringLiteral("1020"), Qt::FindDirectChildrenOnly);
+            auto* ok = box.findChild<QPushButton*>(QStringLiteral("1"), Qt::FindDirectChildrenOnly);
+            ASSERT_TRUE(name != nullptr && copyright != nullptr && ok != nullptr);
+            EXPECT_EQ(name->text(), QStringLiteral("Carpentix 7.10p"));
+            EXPECT_EQ(copyright->text(), QString::fromUtf8("Copyright © Quillon"));
+            EXPECT_EQ(ok->text(), QStringLiteral("Fertig"));
+            EXPECT_TRUE(ok->isDefault());
+            // The icon and the maker's contact lines show what the layout holds.
+            int pictures = 0;
+            QStringList lines;
+            for (QLabel* label : box.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!label->pixmap().isNull()) ++pictures;
+                else if (label->objectName().isEmpty()) lines.append(label->text());
+            }
+            EXPECT_EQ(pictures, 1);
+            EXPECT_EQ(lines.size(), 5) << lines.join(QStringLiteral(" | ")).toStdString();
+            SendKey(*ok, Qt::Key_Return);
+        },
+        [](QDialog& dialog) { return dialog.objectName() == QStringLiteral("about"); });
     view.RunAboutBox(about);
+    EXPECT_TRUE(shown);
 
-    RecordingChooser chooser;
-    chooser.initial = QDir::tempPath().toStdWString();
-    WhenShown<QFileDialog>([](QFileDialog& dialog) {
-        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select a folder"));
-        EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
-        dialog.reject();
-    });
-    EXPECT_EQ(view.BrowseForFolder({L"Select a folder", std::nullopt, true}, chooser), std::nullopt);
-    EXPECT_EQ(chooser.heard, (std::vector<std::string>{"opened", "selected"}));
+    // An empty caption keeps the layout's own.
+    about.caption.clear();
+    WhenShown<QDialog>(
+        [&](QDialog& box) {
+            EXPECT_EQ(box.windowTitle().toStdWString(), layout.title);
+            box.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        },
+        [](QDialog& dialog) { return dialog.objectName() == QStringLiteral("about"); });
+    view.RunAboutBox(about);
+}
+
+QMenu* SystemMenuWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QStringLiteral("systemMenu")) return qobject_cast<QMenu*>(widget);
+    }
+    return nullptr;
+}
+
+QMenu* OpenSystemMenu() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu != nullptr && menu->isVisible()) return menu;
+    }
+    return nullptr;
+}
+
+QAction* Entry(int command) {
+    for (QAction* action : SystemMenuWindow()->actions()) {
+        if (action->data().toInt() == command) return action;
+    }
+    ADD_FAILURE() << "no system menu entry " << command;
+    return new QAction(SystemMenuWindow());
+}
+
+QStringList EntryTexts(const QMenu& menu) {
+    QStringList texts;
+    for (QAction* action : menu.actions()) {
+        texts.append(action->isSeparator() ? QStringLiteral("-")
+                                           : action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (grey)")));
+    }
+    return texts;
+}
+
+class MenuLogic : public Logic {
+public:
+    using Logic::Logic;
+    void OnSystemMenuOpening(bool minimized) override {
+        received.push_back(minimized ? "menu opening minimized" : "menu opening");
+    }
+};
+
+// The frame's own system menu: the system's entries, what the logic adds,
+// deletes and greys, opened by Alt+Space and by a right click on the banner
+// only; its entries reach the logic and then get the system's handling.
+TEST_F(QtViewTest, TheSystemMenuOpensOnAltSpaceAndTheBannerAndCarriesTheLogicsChanges) {
+    view.SetCaption(L"Installer");
+    view.AppendSystemMenuSeparator();
+    view.SetSystemMenuEntry(16, L"&About 'Installer'...");
+    view.DeleteSystemMenuEntry(0xF030);
+    view.DeleteSystemMenuEntry(0xF000);
+    view.EnableSystemMenuEntry(0xF120, false);
+
+    MenuLogic logic(view);
+    QStringList entries;
+    bool bannerOpens = false;
+    bool pageAreaOpens = true;
+    WhenShown<QDialog>(
+        [&](QDialog& frame) {
+            QTest::keyClick(&frame, Qt::Key_Space, Qt::AltModifier);
+            if (QMenu* menu = OpenSystemMenu()) {
+                entries = EntryTexts(*menu);
+                menu->close();
+            }
+            auto rightClickAt = [&frame](QPoint at) {
+                QContextMenuEvent click(QContextMenuEvent::Mouse, at, frame.mapToGlobal(at));
+                QApplication::sendEvent(&frame, &click);
+                QMenu* menu = OpenSystemMenu();
+                if (menu != nullptr) menu->close();
+                return menu != nullptr;
+            };
+            const ui::Rect banner = *view.ControlRect({ui::kFrameWindow, 1005});
+            bannerOpens = rightClickAt(QPoint(banner.left + 5, banner.top + 5));
+            pageAreaOpens = rightClickAt(QPoint(banner.right + 20, banner.top + 5));
+            // Minimise goes to the logic and then minimises the window; Close
+            // goes to the logic as the close request, which ends the run.
+            Entry(0xF020)->trigger();
+            EXPECT_TRUE(frame.windowState().testFlag(Qt::WindowMinimized));
+            Entry(0xF060)->trigger();
+        },
+        IsFrame);
+    EXPECT_EQ(view.RunFrame(logic), 7);
+
+    EXPECT_EQ(entries.join(QChar(u'|')).toStdString(), "&Restore (grey)|&Move|Mi&nimize|-|&Close\tAlt+F4|-|&About 'Installer'...");
+    EXPECT_TRUE(bannerOpens);
+    EXPECT_FALSE(pageAreaOpens);
+    EXPECT_EQ(logic.received, (std::vector<std::string>{"menu opening", "menu opening", "system 61472",
+                                                        "system 61536", "command 2"}));
+}
+
+// With INSTALLER_SCREENSHOTS the view saves the frame once per page and
+// state, in order, and every modal box it shows.
+TEST_F(QtViewTest, ScreenshotsAreSavedOncePerStateInTheOrderTaken) {
+    QTemporaryDir shots;
+    const std::string folder = (shots.path() + QStringLiteral("/shots")).toStdString();
+    qputenv("INSTALLER_SCREENSHOTS", QByteArray::fromStdString(folder));
+    ui::QtView recording;
+    qunsetenv("INSTALLER_SCREENSHOTS");
+    for (int page : {ui::kStartPage, ui::kInstallPage}) ASSERT_TRUE(recording.CreatePage(page, ui::PageDialog(page)));
+    recording.ShowPage(ui::kStartPage, true);
+    recording.PumpMessages();
+    recording.ShowPage(ui::kStartPage, false);
+    recording.ShowPage(ui::kInstallPage, true);
+    recording.ShowControl({ui::kInstallPage, 1014}, true);
+    recording.SetProgress({ui::kInstallPage, 1014}, 37);
+    recording.AppendText({ui::kInstallPage, 1015}, L"Copying File  C:\\a.txt...");
+    recording.PumpMessages();
+    recording.SetProgress({ui::kInstallPage, 1014}, 37);
+    recording.PumpMessages();
+    recording.ShowPage(ui::kInstallPage, false);
+    recording.ShowPage(ui::kStartPage, true);
+    recording.PumpMessages();
+    WhenBoxShows([](QMessageBox& box) { box.button(QMessageBox::Ok)->click(); });
+    app::MessageBoxRequest done;
+    done.text = L"Done.";
+    recording.ShowMessageBox(done);
+
+    const QStringList saved = QDir(QString::fromStdString(folder)).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(saved.join(QChar(u' ')).toStdString(), "001-page0.png 002-page4-log-1-progress-37.png 003-message-box.png");
+    const QImage start(QDir(QString::fromStdString(folder)).filePath(saved.value(0)));
+    EXPECT_FALSE(start.isNull());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/control_styles.h"
 #include "ui/dialog_units.h"
 #include "ui/qt/qt_resources.h"
+#include "ui/qt/qt_text.h"
 
 namespace ui {
 
@@ -30,7 +31,7 @@ using platform::DWORD;
 using namespace style;
 
 QString TitleOf(const DialogItem& item) {
-    return item.title.IsNumber() ? QString() : QString::fromStdWString(item.title.name);
+    return item.title.IsNumber() ? QString() : ToQt(item.title.name);
 }
 
 QWidget* PushButton(const DialogItem& item, QWidget& window) {
@@ -128,6 +129,23 @@ QWidget* WidgetOfKind(const DialogItem& item, const ControlTraits& traits, QWidg
 }
 
 }  // namespace
+
+std::optional<platform::DialogTemplate> LoadLayout(int dialogId) {
+    if (dialogId <= 0 || dialogId > 0xFFFF) return std::nullopt;
+    return platform::LoadDialogTemplate(nullptr, static_cast<platform::WORD>(dialogId));
+}
+
+QFont DialogFont(const platform::DialogTemplate& layout) {
+    QFont font(ToQt(layout.typeface));
+    font.setStyleHint(QFont::SansSerif);
+    if (layout.pointSize > 0) font.setPixelSize(MulDiv(layout.pointSize, 96, 72));
+    return font;
+}
+
+QSize LayoutSize(const platform::DialogTemplate& layout) {
+    const Rect rect = DialogToPixels(layout.rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
 
 QSize ControlSize(const QWidget& widget, const DialogItem& item) {
     const Rect rect = DialogToPixels(item.rect);

@@ -3,11 +3,26 @@
 // name) and placed at its rectangle in pixels.
 #pragma once
 
+#include <QFont>
+#include <QSize>
 #include <QWidget>
+
+#include <optional>
 
 #include "platform/dialog_template.h"
 
 namespace ui {
+
+// The layout of dialog resource `dialogId` of the running executable;
+// nullopt when it has none or cannot read it.
+std::optional<platform::DialogTemplate> LoadLayout(int dialogId);
+
+// The layout's font at its size on a 96-DPI screen, which the dialog units
+// are reckoned from; a typeface the host lacks falls back to its sans serif.
+QFont DialogFont(const platform::DialogTemplate& layout);
+
+// The client size the layout gives, in pixels.
+QSize LayoutSize(const platform::DialogTemplate& layout);
 
 // The widget for one item, a child of `window`; a plain widget for a class
 // the layouts do not use.

@@ -7,14 +7,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,55 +36,22 @@
 #include "ui/message_box_buttons.h"
 #include "ui/pages.h"
 #include "ui/path_compaction.h"
+#include "ui/install_dlg.h"
+#include "ui/qt/qt_about_box.h"
 #include "ui/qt/qt_controls.h"
+#include "ui/qt/qt_message_box.h"
 #include "ui/qt/qt_resources.h"
+#include "ui/qt/qt_folder_dialog.h"
+#include "ui/qt/qt_screenshots.h"
+#include "ui/qt/qt_script_driver.h"
+#include "ui/qt/qt_system_menu.h"
+#include "ui/qt/qt_text.h"
 
 namespace ui {
 
 namespace {
 
 using app::MessageResult;
-
-QString ToQt(const std::wstring& text) { return QString::fromStdWString(text); }
-
-// Windows texts break lines with "\r\n"; Qt wants "\n".
-QString TextToQt(const std::wstring& text) {
-    QString result = ToQt(text);
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    result.replace(QChar(u'\r'), QChar(u'\n'));
-    return result;
-}
-
-// And back: what a control shows, with the "\r\n" line breaks of Windows
-// texts.
-std::wstring TextFromQt(QString text) {
-    text.replace(QChar(u'\n'), QStringLiteral("\r\n"));
-    return text.toStdWString();
-}
-
-QMessageBox::Icon IconOf(app::MessageIcon icon) {
-    switch (icon) {
-        case app::MessageIcon::None: return QMessageBox::NoIcon;
-        case app::MessageIcon::Error: return QMessageBox::Critical;
-        case app::MessageIcon::Warning: return QMessageBox::Warning;
-        case app::MessageIcon::Information: return QMessageBox::Information;
-        case app::MessageIcon::Question: return QMessageBox::Question;
-    }
-    return QMessageBox::NoIcon;
-}
-
-QMessageBox::StandardButton StandardButtonOf(MessageResult button) {
-    switch (button) {
-        case MessageResult::Ok: return QMessageBox::Ok;
-        case MessageResult::Cancel: return QMessageBox::Cancel;
-        case MessageResult::Abort: return QMessageBox::Abort;
-        case MessageResult::Retry: return QMessageBox::Retry;
-        case MessageResult::Ignore: return QMessageBox::Ignore;
-        case MessageResult::Yes: return QMessageBox::Yes;
-        case MessageResult::No: return QMessageBox::No;
-    }
-    return QMessageBox::Ok;
-}
 
 // Whether a window system is there to show windows on. Without one Qt
 // would end the process when the application object is created.
@@ -134,13 +100,18 @@ std::vector<QMetaObject::Connection> ConnectFrameButtons(QDialog& frame, FrameEv
 
 // Only the signals of the user's own actions: what the logic sets through
 // the View is not reported back.
-std::vector<QMetaObject::Connection> ConnectPageControls(QWidget& page, int pageIndex, FrameEvents& events) {
+// `acted` hears of each action after the logic.
+std::vector<QMetaObject::Connection> ConnectPageControls(QWidget& page, int pageIndex, FrameEvents& events,
+                                                         const std::function<void()>& acted) {
     std::vector<QMetaObject::Connection> connections;
     for (QWidget* child : page.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         const std::optional<int> id = ControlIdOf(*child);
         if (!id) continue;
         const ControlRef control{pageIndex, *id};
-        auto report = [&events, control](ControlEvent event) { events.OnControlEvent(control, event); };
+        auto report = [&events, control, acted](ControlEvent event) {
+            events.OnControlEvent(control, event);
+            acted();
+        };
         if (auto* button = qobject_cast<QAbstractButton*>(child)) {
             connections.push_back(QObject::connect(button, &QAbstractButton::clicked, &page,
                                                    [report] { report(ControlEvent::Clicked); }));
@@ -155,25 +126,6 @@ std::vector<QMetaObject::Connection> ConnectPageControls(QWidget& page, int page
     return connections;
 }
 
-std::optional<platform::DialogTemplate> LoadLayout(int dialogId) {
-    if (dialogId <= 0 || dialogId > 0xFFFF) return std::nullopt;
-    return platform::LoadDialogTemplate(nullptr, static_cast<platform::WORD>(dialogId));
-}
-
-// The layout's font at its size on a 96-DPI screen, which the dialog units
-// are reckoned from; a typeface the host lacks falls back to its sans serif.
-QFont DialogFont(const platform::DialogTemplate& layout) {
-    QFont font(QString::fromStdWString(layout.typeface));
-    font.setStyleHint(QFont::SansSerif);
-    if (layout.pointSize > 0) font.setPixelSize(MulDiv(layout.pointSize, 96, 72));
-    return font;
-}
-
-QSize SizeOf(const platform::DialogTemplate& layout) {
-    const Rect rect = DialogToPixels(layout.rect);
-    return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
 // Each list item's picture is the list's image at the item's index, kept as
 // the item's data; an image the resources lack is drawn as a placeholder.
 void ShowListPictures(QComboBox& list) {
@@ -184,25 +136,6 @@ void ShowListPictures(QComboBox& list) {
         list.setItemIcon(item, has ? QIcon(images[image].value<QPixmap>()) : QIcon());
     }
 }
-
-// The toolkit's directory dialog as the folder chooser sees it. A folder
-// it is given becomes the directory shown and is reported back as selected.
-class DirectoryDialog final : public FolderBrowseDialog {
-public:
-    DirectoryDialog(QFileDialog& dialog, FolderBrowseEvents& events) : dialog_(dialog), events_(events) {}
-
-    void SelectFolder(const std::wstring& folder) override {
-        dialog_.setDirectory(ToQt(folder));
-        events_.OnSelectionChanged(*this, folder, true);
-    }
-    void SetEditText(const std::wstring& text) override { dialog_.selectFile(ToQt(text)); }
-    // The toolkit's dialog decides when its OK button applies.
-    void EnableOk(bool /*enabled*/) override {}
-
-private:
-    QFileDialog& dialog_;
-    FolderBrowseEvents& events_;
-};
 
 }  // namespace
 
@@ -216,27 +149,104 @@ struct QtView::Impl {
 
     std::unique_ptr<FrameDialog> frame;
     std::map<int, QWidget*> pages;  // owned by the frame
-    std::unique_ptr<QMenu> systemMenu;
-    std::map<int, QAction*> menuEntries;  // owned by the menu
+    std::unique_ptr<SystemMenu> systemMenu;
     FrameEvents* events = nullptr;
     bool waitCursor = false;
+    Screenshots screenshots = Screenshots::FromEnvironment();
+    bool capturePending = false;
+    std::unique_ptr<QtScriptDriver> driver = QtScriptDriver::FromEnvironment();
 
     FrameDialog& Frame() {
         if (!frame) {
             frame = std::make_unique<FrameDialog>();
+            frame->setObjectName(QStringLiteral("frame"));
             // Without its layout the frame is an empty window of the toolkit.
             if (const std::optional<platform::DialogTemplate> layout = LoadLayout(kFrameDialog)) {
-                frame->setWindowTitle(QString::fromStdWString(layout->title));
-                frame->resize(SizeOf(*layout));
+                frame->setWindowTitle(ToQt(layout->title));
+                frame->setFixedSize(LayoutSize(*layout));
                 frame->setFont(DialogFont(*layout));
                 BuildControls(*frame, *layout);
             }
-            frame->setContextMenuPolicy(Qt::CustomContextMenu);
-            systemMenu = std::make_unique<QMenu>();
-            QObject::connect(frame.get(), &QWidget::customContextMenuRequested, frame.get(),
-                             [this](const QPoint& at) { systemMenu->popup(frame->mapToGlobal(at)); });
+            MakeSystemMenu();
         }
         return *frame;
+    }
+
+    // The frame opens its system menu on Alt+Space and on a right click on
+    // the banner, reporting the opening first; the system's own entries then
+    // get the system's handling after the logic has seen them.
+    void MakeSystemMenu() {
+        systemMenu = std::make_unique<SystemMenu>();
+        systemMenu->onOpening = [this] {
+            if (events != nullptr) events->OnSystemMenuOpening(frame->isMinimized());
+        };
+        systemMenu->onCommand = [this](int command) {
+            if (events != nullptr) events->OnSystemCommand(command);
+            PerformSystemCommand(*frame, command);
+        };
+        auto* keys = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), frame.get());
+        QObject::connect(keys, &QShortcut::activated, frame.get(),
+                         [this] { systemMenu->Popup(frame->mapToGlobal(QPoint(0, 0))); });
+        frame->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(frame.get(), &QWidget::customContextMenuRequested, frame.get(), [this](const QPoint& at) {
+            const QWidget* banner = Control({kFrameWindow, kBannerBackground});
+            if (banner != nullptr && banner->geometry().contains(at)) systemMenu->Popup(frame->mapToGlobal(at));
+        });
+    }
+
+    // What happens when a modal dialog has opened: its picture is saved,
+    // then the script (if one drives the windows) acts on it.
+    WhenOpened Opened(const QString& what, void (QtScriptDriver::*drive)(QWidget&) = &QtScriptDriver::AnswerBox) {
+        if (!screenshots.Active() && !driver) return {};
+        return [this, what, drive](QWidget& window) {
+            screenshots.SaveAlways(window, what);
+            if (driver) (driver.get()->*drive)(window);
+        };
+    }
+
+    DrivenFrame Driven() {
+        DrivenFrame driven;
+        driven.frame = frame.get();
+        driven.menu = systemMenu.get();
+        driven.control = [this](ControlRef control) { return Control(control); };
+        driven.end = [this](int result) { frame->done(result); };
+        return driven;
+    }
+
+    // The frame's picture is taken once the changes of the moment are done,
+    // when the event loop (or the installation's pump) next runs.
+    void CaptureFrameSoon() {
+        if (!screenshots.Active() || capturePending || !frame) return;
+        capturePending = true;
+        QTimer::singleShot(0, frame.get(), [this] {
+            capturePending = false;
+            if (const QString state = FrameState(); !state.isEmpty()) screenshots.Save(*frame, state);
+        });
+    }
+
+    // The page shown, and on it the option buttons and check boxes checked,
+    // the items chosen in lists, the position of a shown progress bar and
+    // the number of lines of a log: a new state is a new picture
+    // ("page3-on1008-on1010", "page4-log-12-progress-37").
+    QString FrameState() const {
+        for (const auto& [index, page] : pages) {
+            if (page->isHidden()) continue;
+            QString state = QStringLiteral("page%1").arg(index);
+            for (QWidget* child : page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (child->isHidden()) continue;
+                if (auto* button = qobject_cast<QAbstractButton*>(child); button != nullptr && button->isChecked()) {
+                    state += QStringLiteral("-on") + button->objectName();
+                } else if (auto* list = qobject_cast<QComboBox*>(child); list != nullptr && list->currentIndex() >= 0) {
+                    state += QStringLiteral("-item%1").arg(list->currentIndex());
+                } else if (auto* bar = qobject_cast<QProgressBar*>(child)) {
+                    state += QStringLiteral("-progress-%1").arg(bar->value());
+                } else if (auto* log = qobject_cast<QPlainTextEdit*>(child)) {
+                    state += QStringLiteral("-log-%1").arg(log->document()->blockCount());
+                }
+            }
+            return state;
+        }
+        return {};
     }
 
     QWidget* Window(int window) const {
@@ -281,41 +291,7 @@ MessageResult QtView::ShowMessageBox(const app::MessageBoxRequest& request) {
                   << platform::WideToUtf8(request.text) << "\n";
         return answer;
     }
-    QMessageBox box(impl_->Owner(request.owner));
-    // Without a caption of its own the system's default caption is shown.
-    box.setWindowTitle(request.caption ? ToQt(*request.caption) : QStringLiteral("Error"));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(TextToQt(request.text));
-    box.setIcon(IconOf(request.icon));
-    if (request.rightToLeftReading) box.setLayoutDirection(Qt::RightToLeft);
-    if (request.taskModal || request.owner == app::MessageOwner::None) box.setWindowModality(Qt::ApplicationModal);
-
-    std::vector<std::pair<QAbstractButton*, MessageResult>> buttons;
-    for (MessageResult result : ButtonsOf(request.buttons)) {
-        buttons.emplace_back(box.addButton(StandardButtonOf(result)), result);
-    }
-    auto buttonFor = [&](MessageResult result) -> QAbstractButton* {
-        for (const auto& [button, value] : buttons) {
-            if (value == result) return button;
-        }
-        return nullptr;
-    };
-    box.setDefaultButton(qobject_cast<QPushButton*>(buttonFor(DefaultButtonOf(request))));
-    // Escape closes the box only where the system lets the user close it.
-    const MessageResult closing = ClosingAnswer(request);
-    if (closing == MessageResult::Cancel || buttons.size() == 1) box.setEscapeButton(buttonFor(closing));
-    if (request.setForeground) {
-        QTimer::singleShot(0, &box, [&box] {
-            box.raise();
-            box.activateWindow();
-        });
-    }
-
-    box.exec();
-    for (const auto& [button, value] : buttons) {
-        if (button == box.clickedButton()) return value;
-    }
-    return closing;
+    return RunMessageBox(impl_->Owner(request.owner), request, impl_->Opened(QStringLiteral("message-box")));
 }
 
 void QtView::SetCaption(const std::wstring& text) {
@@ -346,7 +322,10 @@ bool QtView::CreatePage(int page, int dialogId) {
 }
 
 void QtView::ShowPage(int page, bool visible) {
-    if (QWidget* widget = impl_->Window(page)) widget->setVisible(visible);
+    QWidget* widget = impl_->Window(page);
+    if (widget == nullptr) return;
+    widget->setVisible(visible);
+    if (visible) impl_->CaptureFrameSoon();
 }
 
 std::optional<Rect> QtView::ControlRect(ControlRef control) const {
@@ -362,8 +341,9 @@ void QtView::MoveControl(ControlRef control, const Rect& rect) {
     if (widget == nullptr) return;
     QPoint topLeft(rect.left, rect.top);
     QWidget* parent = widget->parentWidget();
+    // The frame has no sizing border: the logic alone sets its size.
     if (widget == impl_->frame.get()) {
-        widget->resize(rect.right - rect.left, rect.bottom - rect.top);
+        widget->setFixedSize(rect.right - rect.left, rect.bottom - rect.top);
         return;
     }
     if (parent != nullptr && parent != impl_->frame.get()) topLeft = parent->mapFrom(impl_->frame.get(), topLeft);
@@ -424,6 +404,7 @@ void QtView::SetChecked(ControlRef control, bool checked) {
     button->setChecked(checked);
     button->setAutoExclusive(exclusive);
     if (group != nullptr) group->setExclusive(groupExclusive);
+    impl_->CaptureFrameSoon();
 }
 
 bool QtView::IsChecked(ControlRef control) const {
@@ -445,6 +426,7 @@ void QtView::SelectItem(ControlRef control, int index) {
     auto* list = qobject_cast<QComboBox*>(impl_->Control(control));
     if (list == nullptr) return;
     list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
+    impl_->CaptureFrameSoon();
 }
 
 int QtView::SelectedItem(ControlRef control) const {
@@ -460,6 +442,7 @@ void QtView::SetProgress(ControlRef control, int position) {
     auto* bar = qobject_cast<QProgressBar*>(impl_->Control(control));
     if (bar == nullptr) return;
     bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    impl_->CaptureFrameSoon();
 }
 
 // A bar never set shows no progress (Qt keeps it below its minimum).
@@ -530,6 +513,7 @@ void QtView::AppendText(ControlRef control, const std::wstring& text) {
         cursor.insertText(TextToQt(text));
         log->setTextCursor(cursor);
         log->ensureCursorVisible();
+        impl_->CaptureFrameSoon();
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(edit->text() + TextToQt(text));
     }
@@ -568,61 +552,33 @@ void QtView::Beep() {
 
 void QtView::RunAboutBox(const AboutBox& box) {
     if (!EnsureApplication()) return;
-    QStringList lines;
-    for (const auto& [id, text] : box.texts) lines.append(TextToQt(text));
-    QMessageBox about(impl_->Owner(app::MessageOwner::MainWindow));
-    about.setWindowTitle(ToQt(box.caption));
-    about.setTextFormat(Qt::PlainText);
-    about.setText(lines.join(QChar(u'\n')));
-    about.setStandardButtons(QMessageBox::Ok);
-    about.exec();
+    RunAboutDialog(impl_->Owner(app::MessageOwner::MainWindow), box, impl_->Opened(QStringLiteral("about-box")));
 }
 
 FolderBrowseResult QtView::BrowseForFolder(const FolderBrowseRequest& request, FolderBrowseEvents& events) {
     if (!EnsureApplication()) return std::nullopt;
-    QFileDialog dialog(impl_->Owner(app::MessageOwner::MainWindow), ToQt(request.title));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (request.root) dialog.setDirectory(ToQt(*request.root));
-    DirectoryDialog adapter(dialog, events);
-    events.OnOpened(adapter);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? std::wstring() : chosen.front().toStdWString();
+    return RunFolderDialog(impl_->Owner(app::MessageOwner::MainWindow), request, events,
+                           impl_->Opened(QStringLiteral("chooser"), &QtScriptDriver::DriveChooser));
 }
 
 void QtView::AppendSystemMenuSeparator() {
     if (!EnsureApplication()) return;
     impl_->Frame();
-    impl_->systemMenu->addSeparator();
+    impl_->systemMenu->AppendSeparator();
 }
 
 void QtView::SetSystemMenuEntry(int command, const std::wstring& text) {
     if (!EnsureApplication()) return;
     impl_->Frame();
-    if (const auto found = impl_->menuEntries.find(command); found != impl_->menuEntries.end()) {
-        found->second->setText(ToQt(text));
-        return;
-    }
-    QAction* action = impl_->systemMenu->addAction(ToQt(text));
-    QObject::connect(action, &QAction::triggered, action, [this, command] {
-        if (impl_->events != nullptr) impl_->events->OnSystemCommand(command);
-    });
-    impl_->menuEntries[command] = action;
+    impl_->systemMenu->SetEntry(command, ToQt(text));
 }
 
 void QtView::DeleteSystemMenuEntry(int command) {
-    const auto found = impl_->menuEntries.find(command);
-    if (found == impl_->menuEntries.end()) return;
-    impl_->systemMenu->removeAction(found->second);
-    found->second->deleteLater();
-    impl_->menuEntries.erase(found);
+    if (impl_->systemMenu) impl_->systemMenu->DeleteEntry(command);
 }
 
 void QtView::EnableSystemMenuEntry(int command, bool enabled) {
-    if (const auto found = impl_->menuEntries.find(command); found != impl_->menuEntries.end()) {
-        found->second->setEnabled(enabled);
-    }
+    if (impl_->systemMenu) impl_->systemMenu->EnableEntry(command, enabled);
 }
 
 int QtView::RunFrame(FrameEvents& events) {
@@ -635,9 +591,11 @@ int QtView::RunFrame(FrameEvents& events) {
     frame.onClose = [&events] { events.OnCommand(2); };
     std::vector<QMetaObject::Connection> connections = ConnectFrameButtons(frame, events);
     for (const auto& [page, widget] : impl_->pages) {
-        std::vector<QMetaObject::Connection> more = ConnectPageControls(*widget, page, events);
+        std::vector<QMetaObject::Connection> more =
+            ConnectPageControls(*widget, page, events, [this] { impl_->CaptureFrameSoon(); });
         connections.insert(connections.end(), more.begin(), more.end());
     }
+    if (impl_->driver) impl_->driver->DriveFrame(impl_->Driven());
     const int result = frame.exec();
     for (const QMetaObject::Connection& connection : connections) QObject::disconnect(connection);
     frame.onClose = nullptr;

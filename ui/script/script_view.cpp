@@ -272,6 +272,10 @@ void ScriptView::EndFrame(int result) {
 std::unique_ptr<ScriptView> ScriptViewFromEnvironment() {
     const char* scriptPath = std::getenv("INSTALLER_SCRIPT");
     if (scriptPath == nullptr || *scriptPath == '\0') return nullptr;
+    // The script is then performed on the real windows (ui/qt/qt_script_driver.h).
+    if (const char* view = std::getenv("INSTALLER_VIEW"); view != nullptr && std::string_view(view) == "windows") {
+        return nullptr;
+    }
     std::optional<std::filesystem::path> transcript;
     if (const char* path = std::getenv("INSTALLER_TRANSCRIPT"); path != nullptr && *path != '\0') {
         transcript = PathFromUtf8(path);

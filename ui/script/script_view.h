@@ -121,7 +121,8 @@ private:
 };
 
 // The script view of INSTALLER_SCRIPT, writing to INSTALLER_TRANSCRIPT (or
-// standard output); nullptr when INSTALLER_SCRIPT is unset or empty.
+// standard output); nullptr when INSTALLER_SCRIPT is unset or empty, or when
+// INSTALLER_VIEW=windows has the script performed on the real windows.
 std::unique_ptr<ScriptView> ScriptViewFromEnvironment();
 
 }  // namespace ui
