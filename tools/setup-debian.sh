@@ -4,7 +4,7 @@ set -e
 
 packages="cmake ninja-build g++ pkg-config libgtest-dev libsqlite3-dev libbz2-dev bzip2
 libboost-dev libboost-iostreams-dev libboost-system-dev binutils-mingw-w64-i686 attr
-qt6-base-dev qt6-base-dev-tools libgl-dev"
+qt6-base-dev qt6-base-dev-tools libgl-dev xvfb"
 
 missing=""
 for p in $packages; do

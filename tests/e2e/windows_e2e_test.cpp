@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/e2e/installer_fixture.h"
 
@@ -119,6 +122,34 @@ TEST_F(WindowsEndToEndTest, ActionsTheWindowsCannotTakeAreReportedAndSkipped) {
     EXPECT_NE(text.find("script-error line 4: the system menu has no usable entry 61488"), std::string::npos) << text;
     EXPECT_NE(text.find("script-end: closing the frame\n"), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(host(kProductFolder)));
+}
+
+// On a real X display (Xvfb, when the machine has it) rather than Qt's
+// offscreen platform: the windows open through the display's own platform
+// plugin, and the script walks quick mode to an installation there too.
+TEST_F(WindowsEndToEndTest, QuickModeInstallsOnARealXDisplay) {
+    const fs::path xvfb = "/usr/bin/Xvfb";
+    if (!fs::exists(xvfb)) GTEST_SKIP() << "no Xvfb on this machine";
+    // A display number no server holds, starting from one of this process.
+    int number = 200 + ::getpid() % 700;
+    while (fs::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
+           fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) {
+        ++number;
+    }
+    const std::string display = ":" + std::to_string(number);
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    testing_support::RunningProgram server(xvfb, {display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    for (int i = 0; i < 200 && !fs::exists(socket); ++i) std::this_thread::sleep_for(25ms);
+    ASSERT_TRUE(fs::exists(socket)) << "Xvfb did not start";
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::setenv("DISPLAY", display.c_str(), 1);
+    const std::string text = Install("press next\npress next\npress next\npress next\npress exit\n");
+    ::unsetenv("DISPLAY");
+    EXPECT_EQ(text, "frame\npress: next\npress: next\npress: next\npress: next\npress: exit\n");
+    EXPECT_TRUE(fs::exists(host(std::wstring(kProductFolder) + L"\\Uninstall.ulog")));
+    const std::vector<std::string> states = States();
+    ASSERT_FALSE(states.empty());
+    EXPECT_TRUE(states.back().starts_with("page5")) << states.back();
 }
 
 }  // namespace
