@@ -13,6 +13,7 @@
 #include "app/install_state.h"
 #include "app/message_boxes.h"
 #include "ui/pages.h"
+#include "ui/system_commands.h"
 #include "ui/view.h"
 #include "ui/wizard_page.h"
 
@@ -23,12 +24,9 @@ inline constexpr int kNextCommand = 1;
 inline constexpr int kExitCommand = 2;
 inline constexpr int kBackCommand = 3;
 inline constexpr int kAboutCommand = 16;
-// System-menu entries the frame removes: the window has one size.
-inline constexpr int kSizeCommand = 0xF000;
-inline constexpr int kMaximizeCommand = 0xF030;
-// System-menu entries whose state follows the window's.
-inline constexpr int kMinimizeCommand = 0xF020;
-inline constexpr int kRestoreCommand = 0xF120;
+// The frame removes Size and Maximise from its system menu (the window has
+// one size); Minimise and Restore follow the window's state
+// (ui/system_commands.h).
 // Frame controls: the white rectangle behind the banner, whose right edge is
 // the page area's left edge, and the separator line above the buttons.
 inline constexpr int kBannerBackground = 1005;

@@ -23,6 +23,7 @@
 #include "app/texts.h"
 #include "engine/installation.h"
 #include "platform/dialog_template.h"
+#include "tests/ui/wizard_start.h"
 #include "tests/ui/qt_view_fixture.h"
 #include "ui/dialog_units.h"
 #include "ui/install_dlg.h"
@@ -98,12 +99,7 @@ class QtWizardTest : public qt_view_test::QtViewFixture {
 protected:
     void SetUp() override {
         QtViewFixture::SetUp();
-        app::SetLanguage(app::kEnglish);
-        app::SetCurrentApplicationTitle(app::ApplicationTitle(true));
-        state.installFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
-        state.shortcutFolder = L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quillon\\Carpentix 7";
-        state.menuShortcut = true;
-        state.desktopShortcut = true;
+        wizard_test::StartOnAFreshMachine(state);
     }
 
     app::InstallState state;

@@ -15,6 +15,7 @@
 #include "app/texts.h"
 #include "engine/installation.h"
 #include "platform/text.h"
+#include "tests/ui/wizard_start.h"
 #include "tests/ui/script_view_fixture.h"
 #include "ui/dlg_install.h"
 #include "ui/dlg_shortcut.h"
@@ -46,12 +47,7 @@ class WizardTest : public ScriptViewTest {
 protected:
     void SetUp() override {
         ScriptViewTest::SetUp();
-        app::SetLanguage(app::kEnglish);
-        app::SetCurrentApplicationTitle(app::ApplicationTitle(true));
-        state.installFolder = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
-        state.shortcutFolder = L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quillon\\Carpentix 7";
-        state.menuShortcut = true;
-        state.desktopShortcut = true;
+        wizard_test::StartOnAFreshMachine(state);
     }
 
     // Runs the wizard over the script; the view stays for the test to read.

@@ -8,13 +8,13 @@ namespace ui {
 
 SystemMenu::SystemMenu() {
     menu_.setObjectName(QStringLiteral("systemMenu"));
-    SetEntry(kSystemRestore, QStringLiteral("&Restore"));
-    SetEntry(kSystemMove, QStringLiteral("&Move"));
-    SetEntry(kSystemSize, QStringLiteral("&Size"));
-    SetEntry(kSystemMinimize, QStringLiteral("Mi&nimize"));
-    SetEntry(kSystemMaximize, QStringLiteral("Ma&ximize"));
+    SetEntry(kRestoreCommand, QStringLiteral("&Restore"));
+    SetEntry(kMoveCommand, QStringLiteral("&Move"));
+    SetEntry(kSizeCommand, QStringLiteral("&Size"));
+    SetEntry(kMinimizeCommand, QStringLiteral("Mi&nimize"));
+    SetEntry(kMaximizeCommand, QStringLiteral("Ma&ximize"));
     AppendSeparator();
-    SetEntry(kSystemClose, QStringLiteral("&Close\tAlt+F4"));
+    SetEntry(kCloseCommand, QStringLiteral("&Close\tAlt+F4"));
 }
 
 void SystemMenu::SetEntry(int command, const QString& text) {
@@ -57,14 +57,14 @@ void SystemMenu::Popup(const QPoint& at) {
 void PerformSystemCommand(QWidget& window, int command) {
     QWindow* handle = window.windowHandle();
     switch (command) {
-        case kSystemRestore: window.showNormal(); break;
-        case kSystemMinimize: window.showMinimized(); break;
-        case kSystemMaximize: window.showMaximized(); break;
-        case kSystemClose: window.close(); break;
-        case kSystemMove:
+        case kRestoreCommand: window.showNormal(); break;
+        case kMinimizeCommand: window.showMinimized(); break;
+        case kMaximizeCommand: window.showMaximized(); break;
+        case kCloseCommand: window.close(); break;
+        case kMoveCommand:
             if (handle != nullptr) handle->startSystemMove();
             break;
-        case kSystemSize:
+        case kSizeCommand:
             if (handle != nullptr && window.minimumSize() != window.maximumSize()) {
                 handle->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
             }

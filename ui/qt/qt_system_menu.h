@@ -11,14 +11,9 @@
 #include <functional>
 #include <map>
 
-namespace ui {
+#include "ui/system_commands.h"
 
-inline constexpr int kSystemSize = 0xF000;
-inline constexpr int kSystemMove = 0xF010;
-inline constexpr int kSystemMinimize = 0xF020;
-inline constexpr int kSystemMaximize = 0xF030;
-inline constexpr int kSystemClose = 0xF060;
-inline constexpr int kSystemRestore = 0xF120;
+namespace ui {
 
 class SystemMenu {
 public:
