@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/error.h"
+#include "platform/posix/console_terminal.h"
 #include "platform/posix/process_internal.h"
 #include "platform/process.h"
 #include "platform/sync.h"
@@ -146,7 +147,10 @@ DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 void ExitProcess(UINT exitCode) {
     // At once, as the system ends a process: no destructors run, and named
     // mutexes still owned are left abandoned. The host keeps the low byte.
+    // The user's terminal gets its own settings back, as the system's
+    // console keeps them apart from the program's.
     std::fflush(nullptr);
+    posix::RestoreOriginalSettings();
     ::_exit(static_cast<int>(exitCode));
 }
 

@@ -13,16 +13,33 @@
 //                                  handle MS ms; exits with the count before
 //   print-command-line FILE        writes GetCommandLineW to FILE (UTF-8)
 //   write-cwd FILE                 writes the current folder to FILE
+//   console-report                 prints, a line each, the console mode of
+//                                  standard input, output and error ("in ok
+//                                  207", "out fail 6"), the answer to turning
+//                                  escape processing on ("vt ok", "vt fail 87")
+//                                  and the window size ("size 80x24")
+//   console-read MODE N            sets the input mode (hex), writes
+//                                  "ready \u00fc", then N times waits for input
+//                                  and writes what one read gave, in hex
+//                                  ("read 1b 5b 41"); exits 0, or with the
+//                                  last error of a failed call (98: the wait
+//                                  timed out)
+//   console-ctrl ANSWER MODE       adds a control routine that writes "event
+//                                  N" and answers ANSWER (1 or 0; "none": no
+//                                  routine), then does console-read MODE 1
 // FILE and READY are Windows paths of the machine; READY appears at once,
 // complete, so a test can wait for it.
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 
+#include "platform/console.h"
+#include "platform/error.h"
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/posix/hostpath.h"
@@ -76,6 +93,80 @@ int SemaphoreAdd(const std::string& name, const std::string& ms, const std::stri
     return previous;
 }
 
+std::string ConsoleModeReport(const char* name, platform::DWORD which) {
+    platform::DWORD mode = 0;
+    char line[64];
+    if (platform::GetConsoleMode(platform::GetStdHandle(which), &mode)) {
+        std::snprintf(line, sizeof line, "%s ok %x\n", name, static_cast<unsigned>(mode));
+    } else {
+        std::snprintf(line, sizeof line, "%s fail %u\n", name, static_cast<unsigned>(platform::GetLastError()));
+    }
+    return line;
+}
+
+int ConsoleReport() {
+    std::string report = ConsoleModeReport("in", platform::STD_INPUT_HANDLE) +
+                         ConsoleModeReport("out", platform::STD_OUTPUT_HANDLE) +
+                         ConsoleModeReport("err", platform::STD_ERROR_HANDLE);
+    platform::HANDLE output = platform::GetStdHandle(platform::STD_OUTPUT_HANDLE);
+    platform::DWORD mode = platform::ENABLE_PROCESSED_OUTPUT;
+    platform::GetConsoleMode(output, &mode);
+    report += platform::SetConsoleMode(output, mode | platform::ENABLE_VIRTUAL_TERMINAL_PROCESSING)
+                  ? "vt ok\n"
+                  : "vt fail " + std::to_string(platform::GetLastError()) + "\n";
+    platform::CONSOLE_SCREEN_BUFFER_INFO info;
+    report += platform::GetConsoleScreenBufferInfo(output, &info)
+                  ? "size " + std::to_string(info.srWindow.Right - info.srWindow.Left + 1) + "x" +
+                        std::to_string(info.srWindow.Bottom - info.srWindow.Top + 1) + "\n"
+                  : "size fail " + std::to_string(platform::GetLastError()) + "\n";
+    std::fputs(report.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+bool ConsoleWrite(const std::wstring& text) {
+    platform::DWORD written = 0;
+    return platform::WriteConsoleW(platform::GetStdHandle(platform::STD_OUTPUT_HANDLE), text.data(),
+                                   static_cast<platform::DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+int ConsoleRead(const std::string& mode, const std::string& times) {
+    platform::HANDLE input = platform::GetStdHandle(platform::STD_INPUT_HANDLE);
+    if (!platform::SetConsoleMode(input, static_cast<platform::DWORD>(std::stoul(mode, nullptr, 16))) ||
+        !ConsoleWrite(L"ready \u00fc\n")) {
+        return static_cast<int>(platform::GetLastError());
+    }
+    for (int i = std::stoi(times); i > 0; --i) {
+        if (platform::WaitForSingleObject(input, 10000) != platform::WAIT_OBJECT_0) return 98;
+        wchar_t keys[64];
+        platform::DWORD read = 0;
+        if (!platform::ReadConsoleW(input, keys, 64, &read, nullptr)) {
+            return static_cast<int>(platform::GetLastError());
+        }
+        std::wstring report = L"read";
+        for (platform::DWORD k = 0; k < read; ++k) {
+            wchar_t hex[16];
+            std::swprintf(hex, 16, L" %x", static_cast<unsigned>(keys[k]));
+            report += hex;
+        }
+        if (!ConsoleWrite(report + L"\n")) return static_cast<int>(platform::GetLastError());
+    }
+    return 0;
+}
+
+int g_ctrlAnswer = 0;
+
+int OnControlEvent(platform::DWORD event) {
+    ConsoleWrite(L"event " + std::to_wstring(event) + L"\n");
+    return g_ctrlAnswer;
+}
+
+int ConsoleCtrl(const std::string& answer, const std::string& mode) {
+    g_ctrlAnswer = answer == "1" ? 1 : 0;
+    if (answer != "none" && !platform::SetConsoleCtrlHandler(OnControlEvent, true)) return 97;
+    return ConsoleRead(mode, "1");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +186,9 @@ int main(int argc, char** argv) {
         WriteText(arg(2), platform::GetCommandLineW());
         return 0;
     }
+    if (command == "console-report") return ConsoleReport();
+    if (command == "console-read") return ConsoleRead(arg(2), arg(3));
+    if (command == "console-ctrl") return ConsoleCtrl(arg(2), arg(3));
     if (command == "write-cwd") {
         WriteText(arg(2), platform::GetCurrentDirectory());
         return 0;
