@@ -1,6 +1,8 @@
 // Chooses the screen of a run: the script view when INSTALLER_SCRIPT names a
-// script file, else the windowed view. The windowed view is passed in so that
-// this library does not depend on the window toolkit.
+// script file; else the windowed view where there is a display; else the
+// terminal view when standard input and output are a terminal; else none.
+// The windowed view is passed in so that this library does not depend on
+// the window toolkit.
 #pragma once
 
 #include <functional>
@@ -12,6 +14,11 @@ namespace ui {
 
 using WindowedViewFactory = std::function<std::unique_ptr<Screen>()>;
 
+// Whether a window system is there to show windows on: DISPLAY,
+// WAYLAND_DISPLAY or QT_QPA_PLATFORM is set.
+bool HasDisplay();
+
+// nullptr when no screen is there: no script, no display, no terminal.
 std::unique_ptr<Screen> CreateView(const WindowedViewFactory& createWindowedView);
 
 }  // namespace ui

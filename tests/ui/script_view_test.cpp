@@ -14,10 +14,12 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/install_state.h"
 #include "app/texts.h"
+#include "platform/console.h"
 #include "tests/ui/script_view_fixture.h"
 #include "ui/pages.h"
 #include "ui/view_factory.h"
@@ -615,11 +617,24 @@ TEST_F(ScriptViewTest, FrameChangesAreWrittenOnlyWhenSomethingChanges) {
 
 class ViewFactoryTest : public ScriptViewTest {
 protected:
+    void SetUp() override {
+        ScriptViewTest::SetUp();
+        for (const char* name : kVariables) {
+            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+            ::unsetenv(name);
+        }
+    }
     void TearDown() override {
-        ::unsetenv("INSTALLER_SCRIPT");
-        ::unsetenv("INSTALLER_TRANSCRIPT");
+        for (const char* name : kVariables) ::unsetenv(name);
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
         ScriptViewTest::TearDown();
     }
+
+    static constexpr const char* kVariables[] = {"INSTALLER_SCRIPT", "INSTALLER_TRANSCRIPT", "INSTALLER_VIEW",
+                                                 "DISPLAY",          "WAYLAND_DISPLAY",      "QT_QPA_PLATFORM"};
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
 };
 
 TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
@@ -627,6 +642,7 @@ TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
     std::ofstream(script) << "answer retry\n";
     ::setenv("INSTALLER_SCRIPT", script.c_str(), 1);
     ::setenv("INSTALLER_TRANSCRIPT", transcriptPath().c_str(), 1);
+    ::setenv("DISPLAY", ":0", 1);
     bool windowedAsked = false;
     std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
         windowedAsked = true;
@@ -638,16 +654,40 @@ TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
     EXPECT_EQ(transcript()[2], "answer: retry");
 }
 
-TEST_F(ViewFactoryTest, WithoutAScriptTheWindowedViewIsMade) {
-    ::unsetenv("INSTALLER_SCRIPT");
-    ui::ScriptView* made = nullptr;
-    std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
-        auto windowed = std::make_unique<ui::ScriptView>(ui::script::Script{}, transcriptPath());
-        made = windowed.get();
-        return std::unique_ptr<ui::Screen>(std::move(windowed));
-    });
-    EXPECT_EQ(view.get(), made);
-    EXPECT_NE(made, nullptr);
+// The windowed view where there is a display, also for a script that is to
+// be performed on the windows; without a display nor a terminal, none.
+TEST_F(ViewFactoryTest, TheWindowedViewNeedsADisplayAndTheTerminalATerminal) {
+    const fs::path script = folder() / "script.txt";
+    std::ofstream(script) << "press next\n";
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> environment;
+        bool windowed;
+    };
+    const std::vector<Case> cases{
+        {{{"DISPLAY", ":0"}}, true},
+        {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
+        {{{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        {{{"QT_QPA_PLATFORM", "offscreen"}, {"INSTALLER_VIEW", "windows"}, {"INSTALLER_SCRIPT", script.c_str()}}, true},
+        {{}, false},
+    };
+    platform::DWORD mode = 0;
+    const bool onATerminal = platform::GetConsoleMode(platform::GetStdHandle(platform::STD_INPUT_HANDLE), &mode);
+    for (const Case& c : cases) {
+        for (const char* name : kVariables) ::unsetenv(name);
+        for (const auto& [name, value] : c.environment) ::setenv(name, value, 1);
+        ui::ScriptView* made = nullptr;
+        std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
+            auto windowed = std::make_unique<ui::ScriptView>(ui::script::Script{}, transcriptPath());
+            made = windowed.get();
+            return std::unique_ptr<ui::Screen>(std::move(windowed));
+        });
+        if (c.windowed) {
+            EXPECT_EQ(view.get(), made);
+            EXPECT_NE(made, nullptr);
+        } else if (!onATerminal) {
+            EXPECT_EQ(view, nullptr);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the process checks, the change journal, the application object and the
 // wizard together. Any command-line arguments are ignored.
 
+#include <iostream>
 #include <memory>
 
 #include "app/install_app.h"
@@ -12,8 +13,16 @@
 #include "ui/view_factory.h"
 #include "ui/wizard_run.h"
 
+// Ends the run when there is neither a display nor a terminal to ask on.
+constexpr int kNoScreen = 3;
+
 int main() {
     const std::unique_ptr<ui::Screen> created = ui::CreateView(ui::CreateQtView);
+    if (!created) {
+        std::cerr << "installer: no display and no terminal to show the wizard on; set INSTALLER_SCRIPT to a script "
+                     "file for an unattended run\n";
+        return kNoScreen;
+    }
     ui::Screen& screen = *created;
 
     // Both end the process themselves when the machine cannot run the

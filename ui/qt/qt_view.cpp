@@ -36,6 +36,7 @@
 #include "ui/message_box_buttons.h"
 #include "ui/pages.h"
 #include "ui/path_compaction.h"
+#include "ui/view_factory.h"
 #include "ui/install_dlg.h"
 #include "ui/qt/qt_about_box.h"
 #include "ui/qt/qt_controls.h"
@@ -52,17 +53,6 @@ namespace ui {
 namespace {
 
 using app::MessageResult;
-
-// Whether a window system is there to show windows on. Without one Qt
-// would end the process when the application object is created.
-bool HasDisplay() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
-           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-#else
-    return true;
-#endif
-}
 
 // The frame window: the close request and Escape go to the wizard logic,
 // which decides whether the frame ends.

@@ -88,7 +88,8 @@ std::string AboutEntry(const platform::DialogItem& item) {
 
 ScriptView::ScriptView(script::Script script, const std::optional<std::filesystem::path>& transcript,
                        ScriptViewOptions options)
-    : transcript_(transcript), actions_(script.actions, transcript_, {options.waitTimeout, options.pollInterval}) {
+    : transcript_(options.quiet && !transcript ? script::Transcript::Nowhere() : script::Transcript(transcript)),
+      actions_(script.actions, transcript_, {options.waitTimeout, options.pollInterval}) {
     for (const script::Problem& problem : script.problems) transcript_.Problem(problem);
     std::string error;
     std::optional<platform::DialogTemplate> frame = LoadLayout(kFrameDialog, error);
@@ -157,6 +158,7 @@ void ScriptView::ShowPage(int page, bool visible) {
 
 void ScriptView::SetDefaultButton(int buttonId) {
     if (Named({kFrameWindow, buttonId}) == nullptr) return;
+    defaultButton_ = buttonId;
     transcript_.Line("default-button: " + script::CommandName(buttonId));
 }
 
@@ -218,7 +220,11 @@ FolderBrowseResult ScriptView::BrowseForFolder(const FolderBrowseRequest& reques
 
 bool ScriptView::PerformFrameAction(FrameEvents& events) {
     if (actions_.Next() == nullptr) return false;
-    const script::Action action = actions_.Take();
+    Perform(actions_.Take(), events);
+    return true;
+}
+
+void ScriptView::Perform(const script::Action& action, FrameEvents& events) {
     switch (action.kind) {
         case script::ActionKind::Press:
             transcript_.Line("press: " + script::CommandName(action.command));
@@ -240,7 +246,6 @@ bool ScriptView::PerformFrameAction(FrameEvents& events) {
             break;
         case script::ActionKind::WaitFor: break;  // performed by Next
     }
-    return true;
 }
 
 // The frame runs until the logic ends it. When the script has no more

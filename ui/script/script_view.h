@@ -23,6 +23,9 @@ struct ScriptViewOptions {
     // How long a wait-for waits for its file before the script goes on.
     std::chrono::milliseconds waitTimeout{std::chrono::seconds(120)};
     std::chrono::milliseconds pollInterval{std::chrono::milliseconds(20)};
+    // Without a transcript file, write the transcript nowhere rather than to
+    // standard output (for a view that shows the windows itself).
+    bool quiet = false;
 };
 
 // The windows are built from the dialog templates of the running program:
@@ -95,6 +98,16 @@ public:
     // while that work runs.
     void PumpMessages() override {}
 
+    // Performs one of the user's frame actions (press, system-command,
+    // click, select, type) now, as if it came from the script, with the same
+    // checks and transcript lines: the way an interactive view hands the
+    // user's keys to the windows. Other kinds are refused as script-errors.
+    void Perform(const script::Action& action, FrameEvents& events);
+    // The windows as the logic and the actions have left them.
+    const script::ScriptWindows& Windows() const { return windows_; }
+    // The push button the Enter key presses; 0 when none is.
+    int DefaultButton() const { return defaultButton_; }
+
 private:
     // The state of a control the logic changes; nullptr (and a
     // "missing-control" entry) when its window does not have it.
@@ -118,6 +131,7 @@ private:
     script::ScriptWindows windows_;
     std::optional<int> frameResult_;
     bool waitCursor_ = false;
+    int defaultButton_ = 0;
 };
 
 // The script view of INSTALLER_SCRIPT, writing to INSTALLER_TRANSCRIPT (or

@@ -18,6 +18,14 @@ Transcript::Transcript(const std::optional<std::filesystem::path>& file) : out_(
     }
 }
 
+Transcript Transcript::Nowhere() {
+    Transcript nowhere;
+    // A stream without a buffer drops what it is given.
+    nowhere.file_ = std::make_unique<std::ostream>(nullptr);
+    nowhere.out_ = nowhere.file_.get();
+    return nowhere;
+}
+
 void Transcript::Line(const std::string& line) {
     *out_ << line << '\n';
     out_->flush();

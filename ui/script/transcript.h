@@ -18,6 +18,8 @@ public:
     // output. A file that cannot be created is reported on standard error
     // and standard output is used instead.
     explicit Transcript(const std::optional<std::filesystem::path>& file);
+    // The transcript that is written nowhere.
+    static Transcript Nowhere();
 
     void Line(const std::string& line);
     // "label" and the text; each further line of the text ("\r\n", "\n" and
@@ -29,6 +31,8 @@ public:
     void Problem(const script::Problem& problem);
 
 private:
+    Transcript() = default;
+
     std::unique_ptr<std::ostream> file_;
     std::ostream* out_ = nullptr;
 };

@@ -1,0 +1,162 @@
+// The real installer in a terminal, as a person on a machine without a
+// display uses it: a pseudo-terminal that the test types keys into and reads
+// back. Enter walks quick mode to a finished installation; a terminal that
+// takes no escape sequences gets plain lines; Ctrl+C is the close box; a
+// closed terminal never leaves an installation half done; and where there
+// is neither a display nor a terminal the installer says so and ends.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+
+#include "tests/e2e/installer_fixture.h"
+#include "tests/support/pty_program.h"
+
+namespace {
+
+using namespace e2e;
+using testing_support::PtyProgram;
+
+const std::wstring kUninstallLog = std::wstring(kProductFolder) + L"\\Uninstall.ulog";
+
+class TerminalEndToEndTest : public InstallerRunTest {
+protected:
+    // The installer on a terminal of the given kind, with no display and no
+    // script (the fixture's machine stays).
+    std::unique_ptr<PtyProgram> Start(const std::string& term = "xterm") {
+        const std::map<std::string, std::string> environment{
+            {"TERM", term},         {"DISPLAY", ""},        {"WAYLAND_DISPLAY", ""},
+            {"QT_QPA_PLATFORM", ""}, {"INSTALLER_SCRIPT", ""}, {"INSTALLER_TRANSCRIPT", transcript().string()}};
+        auto program = std::make_unique<PtyProgram>(BuildDirectory() / "InstallCarpentix7.10p",
+                                                    std::vector<std::string>{}, environment);
+        EXPECT_TRUE(program->Started());
+        return program;
+    }
+
+    // Enter on every page: start, mode, install (quick mode skips the
+    // folder and shortcut pages), the installation, then Exit on the end page.
+    void WalkQuickMode(PtyProgram& installer) {
+        ASSERT_TRUE(installer.WaitFor("Select Installation Langage")) << installer.Shown();
+        installer.Type("\r");
+        ASSERT_TRUE(installer.WaitFor("Quick Installation (Recommended)")) << installer.Shown();
+        installer.Type("\r");
+        ASSERT_TRUE(installer.WaitFor("Click on 'Install' to start Installation.")) << installer.Shown();
+        installer.Type("\r");
+        AfterTheInstallation(installer);
+        installer.Type("\r");
+        ASSERT_TRUE(installer.WaitFor("Installation is complete.")) << installer.Shown();
+        installer.Type("\r");
+    }
+
+    // The install page once the installation is done, waiting for Next.
+    static void AfterTheInstallation(PtyProgram& installer) {
+        ASSERT_TRUE(installer.WaitFor("Installation Data Writing...OK", std::chrono::seconds(60))) << installer.Shown();
+        ASSERT_TRUE(installer.WaitFor("Click on 'Next' to continue.")) << installer.Shown();
+    }
+
+    bool Installed() const { return fs::exists(host(kUninstallLog)); }
+};
+
+TEST_F(TerminalEndToEndTest, EnterOnEveryPageWalksQuickModeToAFinishedInstallation) {
+    auto installer = Start();
+    WalkQuickMode(*installer);
+    EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
+    EXPECT_TRUE(Installed());
+    EXPECT_TRUE(fs::exists(host(std::wstring(kProductFolder) + L"\\Carpentix.exe")));
+    // The bar moved on the screen while the files were copied.
+    EXPECT_NE(installer->Shown().find("Copying File"), std::string::npos);
+    EXPECT_NE(installer->Shown().find("100%"), std::string::npos);
+}
+
+TEST_F(TerminalEndToEndTest, ATerminalWithoutEscapeSequencesGetsPlainLines) {
+    auto installer = Start("dumb");
+    WalkQuickMode(*installer);
+    EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
+    EXPECT_TRUE(Installed());
+    EXPECT_EQ(installer->Shown().find('\x1b'), std::string::npos) << installer->Shown();
+}
+
+// Custom mode with the keys of the controls: the custom option by its
+// number, a folder typed on the prompt line.
+TEST_F(TerminalEndToEndTest, CustomModeTakesAFolderTypedOnThePromptLine) {
+    auto installer = Start();
+    ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
+    installer->Type("n");
+    ASSERT_TRUE(installer->WaitFor("Advanced Installation")) << installer->Shown();
+    installer->Type("2");
+    ASSERT_TRUE(installer->WaitFor("(*) Advanced Installation")) << installer->Shown();
+    installer->Type("\r");
+    ASSERT_TRUE(installer->WaitFor("Installation Folder Selection")) << installer->Shown();
+    installer->Type("1");
+    ASSERT_TRUE(installer->WaitFor("New text: ")) << installer->Shown();
+    installer->Type(std::string(60, '\x7f') + "C:\\Apps\\Carpentix\r");
+    ASSERT_TRUE(installer->WaitFor("[C:\\Apps\\Carpentix]")) << installer->Shown();
+    installer->Type("\r");
+    ASSERT_TRUE(installer->WaitFor("Create a Shortcut on the Desktop.")) << installer->Shown();
+    installer->Type("\r");
+    ASSERT_TRUE(installer->WaitFor("Installation Folder: C:\\Apps\\Carpentix.")) << installer->Shown();
+    installer->Type("\r");
+    AfterTheInstallation(*installer);
+    installer->Type("\r");
+    ASSERT_TRUE(installer->WaitFor("Installation is complete.")) << installer->Shown();
+    installer->Type("\r");
+    EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
+    EXPECT_TRUE(fs::exists(host(L"C:\\Apps\\Carpentix\\Uninstall.ulog")));
+}
+
+// Ctrl+C is the close box: the exit question, answered No, keeps the
+// wizard; answered Yes, ends it with nothing installed.
+TEST_F(TerminalEndToEndTest, CtrlCAsksBeforeLeavingLikeTheCloseBox) {
+    auto installer = Start();
+    ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
+    installer->Type("\x03");
+    ASSERT_TRUE(installer->WaitFor("Do you still confirm exit Installation ?")) << installer->Shown();
+    installer->Type("n");
+    ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
+    installer->Type("\x03");
+    ASSERT_TRUE(installer->WaitFor("Do you still confirm exit Installation ?")) << installer->Shown();
+    installer->Type("y");
+    EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
+    EXPECT_FALSE(fs::exists(host(kProductFolder)));
+}
+
+// A closed terminal (or an interrupt from outside) while the files are
+// copied is refused like the close box: the installation runs to its end,
+// and only then does the wizard go.
+TEST_F(TerminalEndToEndTest, ClosingTheTerminalDuringTheInstallationLetsItFinish) {
+    for (const bool closeTerminal : {true, false}) {
+        SCOPED_TRACE(closeTerminal ? "terminal closed" : "interrupt signal");
+        std::error_code ignored;
+        fs::remove_all(host(kProductFolder), ignored);
+        auto installer = Start();
+        ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
+        installer->Type("\r");
+        ASSERT_TRUE(installer->WaitFor("Quick Installation (Recommended)")) << installer->Shown();
+        installer->Type("\r");
+        ASSERT_TRUE(installer->WaitFor("Click on 'Install' to start Installation.")) << installer->Shown();
+        installer->Type("\r");
+        ASSERT_TRUE(installer->WaitFor("Copying File")) << installer->Shown();
+        if (closeTerminal) installer->CloseTerminal();
+        else installer->Signal(SIGINT);
+        if (!closeTerminal) {
+            AfterTheInstallation(*installer);
+            installer->Type("\r\r");
+        }
+        EXPECT_EQ(installer->Wait(std::chrono::seconds(60)), 0) << installer->Shown();
+        EXPECT_TRUE(Installed());
+    }
+}
+
+TEST_F(TerminalEndToEndTest, WithoutDisplayAndTerminalTheInstallerSaysSoAndEnds) {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "INSTALLER_SCRIPT"}) ::unsetenv(name);
+    const ProgramResult result = testing_support::RunProgram(BuildDirectory() / "InstallCarpentix7.10p", {});
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_EQ(result.err,
+              "installer: no display and no terminal to show the wizard on; set INSTALLER_SCRIPT to a script file for "
+              "an unattended run\n");
+    EXPECT_FALSE(fs::exists(host(kProductFolder)));
+}
+
+}  // namespace
