@@ -366,6 +366,33 @@ TEST_F(QtPagesTest, EnterPressesTheDefaultButton) {
     EXPECT_EQ(commands.received, (std::vector<int>{1, 3, 2}));
 }
 
+// Tab moves through a page's controls in the order of its layout.
+TEST_F(QtPagesTest, TabFollowsTheLayoutsOrder) {
+    view.ShowPage(ui::kShortcutPage, true);
+    std::vector<QWidget*> order;
+    for (const platform::DialogItem& item : Layout(ui::PageDialog(ui::kShortcutPage)).items) {
+        if (ui::IsUnnamedItem(item)) continue;
+        QWidget* widget = Control<QWidget>({ui::kShortcutPage, static_cast<int>(item.id)});
+        if (widget != nullptr && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            order.push_back(widget);
+        }
+    }
+    ASSERT_GE(order.size(), 3u);
+    std::vector<QWidget*> visited;
+    Commands commands(view);
+    QTimer::singleShot(50, Frame(), [&] {
+        order.front()->setFocus(Qt::TabFocusReason);
+        visited.push_back(QApplication::focusWidget());
+        for (std::size_t step = 1; step < order.size(); ++step) {
+            PressKey(*QApplication::focusWidget(), Qt::Key_Tab);
+            visited.push_back(QApplication::focusWidget());
+        }
+        Frame()->close();
+    });
+    view.RunFrame(commands);
+    EXPECT_EQ(visited, order);
+}
+
 // The language list shows each item's flag: the icon of the resources, or a
 // grey placeholder for an icon they lack, whichever comes first.
 TEST_F(QtPagesTest, ListItemsShowTheirFlags) {
