@@ -76,7 +76,11 @@ check_extract_log() {
     fi
 }
 
-verify() { "$pkgtool" verify "$1" >/dev/null; }
+# The verification decodes the package's blocks on as many threads as the
+# machine has processors unless CARPENTIX_DECODE_THREADS names a number.
+verify() { env -u CARPENTIX_DECODE_THREADS "$pkgtool" verify "$1" >/dev/null; }
+verify_one_thread() { CARPENTIX_DECODE_THREADS=1 "$pkgtool" verify "$1" >/dev/null; }
+default_threads=$(getconf _NPROCESSORS_ONLN)
 
 extract_check() { check_extract_log "$work/extract.log"; }
 
@@ -109,11 +113,14 @@ echo "compressed $shipped_size bytes (shipped package $shipped_package_size, rat
 
 echo "== times, best of $runs (ms)"
 bzip2_ms=$(best_of bzip2_to_null "$shipped")
+verify_one_ms=$(best_of verify_one_thread "$shipped")
 verify_ms=$(best_of verify "$shipped")
 extract_ms=$(extract_best_of "$shipped")
 printf '%-42s %10s\n' "bzip2 -dc > /dev/null" "$bzip2_ms"
-printf '%-42s %10s\n' "pkgtool verify" "$verify_ms"
+printf '%-42s %10s\n' "pkgtool verify, 1 thread" "$verify_one_ms"
+printf '%-42s %10s\n' "pkgtool verify, $default_threads threads (default)" "$verify_ms"
 printf '%-42s %10s\n' "pkgtool extract (verify + extract)" "$extract_ms"
+printf '%-42s %10s\n' "verify 1 thread / bzip2" "$(ratio "$verify_one_ms" "$bzip2_ms")"
 printf '%-42s %10s   (target: within 1.1)\n' "verify / bzip2" "$(ratio "$verify_ms" "$bzip2_ms")"
 printf '%-42s %10s   (target: within 2.3)\n' "extract (with verify) / bzip2" "$(ratio "$extract_ms" "$bzip2_ms")"
 

@@ -1,5 +1,6 @@
 // The package reader on arbitrary bytes. The first byte chooses the pass:
-// even, the rest is a compressed package for the verification pass; odd,
+// even, the rest is a compressed package for the verification pass, which
+// the block-wise verification on several threads must never contradict; odd,
 // the rest is a decompressed package fed to the extractor in pieces whose
 // size the second byte chooses. Nothing may crash, hang or allocate by what
 // a directory announces; position never passes total.
@@ -11,10 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include "package/package_extractor.h"
+#include "package/parallel_verify.h"
 #include "package/package_reader.h"
 #include "platform/path.h"
 #include "platform/posix/hostpath.h"
@@ -39,10 +43,15 @@ package::notification::result Answer(const package::notification& note) {
     return package::notification::proceed;
 }
 
+// The block-wise pass may only confirm what the sequential one says.
 void Verify(const std::uint8_t* data, std::size_t size) {
     std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size),
                               std::ios::in | std::ios::binary);
-    package::VerifyPackage(stream);
+    const bool intact = package::VerifyPackage(stream);
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
+    const std::optional<bool> fast = package::VerifyBlocksInParallel(bytes, 2);
+    if (fast && (!*fast || !intact)) std::abort();
+    if (package::VerifyPackage(bytes) != intact) std::abort();
 }
 
 // Offers each chunk the way boost's copy does: again and again until the

@@ -10,9 +10,11 @@
 #include <span>
 
 #include "package/compress_error.h"
+#include "package/decode_threads.h"
 #include "package/decompression.h"
 #include "package/error_report.h"
 #include "package/package_extractor.h"
+#include "package/parallel_verify.h"
 #include "platform/resources.h"
 
 namespace package {
@@ -49,6 +51,33 @@ private:
     PackageExtractor* extractor_;
 };
 
+// The bytes from the stream's position to its end when the stream is the
+// in-memory package OpenPackage gives; empty for any other stream.
+std::optional<std::span<const std::byte>> InMemoryRest(std::istream& package) {
+    auto* memory = dynamic_cast<PackageStream*>(&package);
+    if (memory == nullptr || !memory->is_open() || package.fail()) return std::nullopt;
+    const auto [begin, end] = (*memory)->input_sequence();
+    const std::streamoff position = package.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (position < 0 || position > end - begin) return std::nullopt;
+    return std::span<const std::byte>(reinterpret_cast<const std::byte*>(begin + position),
+                                      static_cast<std::size_t>(end - begin - position));
+}
+
+// Decompresses the stream from its position into nothing; the one judge of
+// a damaged package.
+bool VerifySequentially(std::istream& package) {
+    try {
+        Decompression decompression(package);
+        decompression.CopyTo(boost::iostreams::null_sink());
+    } catch (...) {
+        return false;
+    }
+    std::streambuf* bytes = package.rdbuf();
+    const bool allRead =
+        bytes != nullptr && std::istream::traits_type::eq_int_type(bytes->sgetc(), std::istream::traits_type::eof());
+    return !package.fail() && allRead;
+}
+
 void SendError(const Callback& callback, const ErrorReport& report) {
     if (!callback) return;
     try {
@@ -69,16 +98,22 @@ std::unique_ptr<std::istream> OpenPackage() {
 }
 
 bool VerifyPackage(std::istream& package) {
-    try {
-        Decompression decompression(package);
-        decompression.CopyTo(boost::iostreams::null_sink());
-    } catch (...) {
-        return false;
+    if (const auto bytes = InMemoryRest(package)) {
+        if (VerifyBlocksInParallel(*bytes, DecodeThreads()) == std::optional<bool>(true)) {
+            // Left where the sequential pass leaves it: read to the end.
+            package.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
+            return true;
+        }
     }
-    std::streambuf* bytes = package.rdbuf();
-    const bool allRead =
-        bytes != nullptr && std::istream::traits_type::eq_int_type(bytes->sgetc(), std::istream::traits_type::eof());
-    return !package.fail() && allRead;
+    return VerifySequentially(package);
+}
+
+bool VerifyPackage(std::span<const std::byte> bytes) {
+    if (VerifyBlocksInParallel(bytes, DecodeThreads()) == std::optional<bool>(true)) return true;
+    static const char kNothing = 0;
+    const char* begin = bytes.empty() ? &kNothing : reinterpret_cast<const char*>(bytes.data());
+    PackageStream stream(begin, begin + bytes.size());
+    return VerifySequentially(stream);
 }
 
 bool ExtractAll(std::istream& package, const Destinations& folders, const Callback& callback,

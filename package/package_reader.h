@@ -5,9 +5,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <memory>
+#include <span>
 
 #include "package/destination.h"
 #include "package/notification.h"
@@ -19,8 +21,14 @@ namespace package {
 std::unique_ptr<std::istream> OpenPackage();
 
 // Decompresses the whole stream into nothing: true when it is one intact
-// bzip2 stream read to its end.
+// bzip2 stream read to its end. The package OpenPackage gives is first tried
+// block by block on several threads (see DecodeThreads); any other stream is
+// read from start to end.
 bool VerifyPackage(std::istream& package);
+
+// The same answer over bytes in memory, tried block by block on several
+// threads first.
+bool VerifyPackage(std::span<const std::byte> bytes);
 
 // What a caller may change about an extraction.
 struct ExtractOptions {

@@ -15,12 +15,14 @@
 // for the package reader's own errors, and 7 for anything else.
 // Exit codes: 0 success, 1 failure, 2 wrong arguments.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <type_traits>
@@ -86,10 +88,22 @@ int List(const std::string& packagePath) {
     return kSuccess;
 }
 
+// The whole file in memory, so that its blocks can be decoded side by side;
+// empty when it cannot be read.
+std::optional<std::vector<std::byte>> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0)) return std::nullopt;
+    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+    return bytes;
+}
+
 int Verify(const std::string& packagePath) {
-    std::ifstream in(packagePath, std::ios::binary);
-    if (!in) return Fail(packagePath + ": cannot open");
-    if (!package::VerifyPackage(in)) return Fail(packagePath + ": damaged package");
+    const auto bytes = ReadWholeFile(packagePath);
+    if (!bytes) return Fail(packagePath + ": cannot open");
+    if (!package::VerifyPackage(std::span<const std::byte>(*bytes))) return Fail(packagePath + ": damaged package");
     return kSuccess;
 }
 

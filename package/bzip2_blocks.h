@@ -1,0 +1,46 @@
+// The layout of a bzip2 stream held in memory: its level digit, where each
+// block lies (in bits, since blocks are not byte-aligned), and its trailer.
+// Found by searching for the two 48-bit magics; a magic that happens to
+// appear inside compressed data is reported like a real one, so a caller must
+// treat the layout as a guess that decoding confirms.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace package {
+
+inline constexpr std::uint64_t kBlockMagic = 0x314159265359;
+inline constexpr std::uint64_t kEndOfStreamMagic = 0x177245385090;
+inline constexpr unsigned kMagicBits = 48;
+inline constexpr unsigned kCrcBits = 32;
+// "BZh" and the level digit.
+inline constexpr std::uint64_t kStreamHeaderBits = 32;
+
+struct Bzip2Block {
+    std::uint64_t startBit = 0;  // where its block magic starts
+    std::uint64_t endBit = 0;    // where the next magic starts
+    std::uint32_t crc = 0;       // as stored after its magic
+};
+
+struct Bzip2Layout {
+    char level = '9';  // '1'..'9': the stream's block size in 100 kB
+    std::vector<Bzip2Block> blocks;
+    std::uint64_t endMagicBit = 0;
+    std::uint32_t combinedCrc = 0;
+    std::size_t endByte = 0;  // just past the padding after the combined CRC
+};
+
+// Empty when the bytes do not start with a bzip2 header or hold no complete
+// end-of-stream trailer. Everything after the first end-of-stream magic is
+// left to the caller (endByte says where the stream stopped).
+std::optional<Bzip2Layout> ScanBzip2Blocks(std::span<const std::byte> stream);
+
+// Up to 56 bits starting at any bit offset, most significant bit first; empty
+// when they run past the end.
+std::optional<std::uint64_t> ReadBits(std::span<const std::byte> bytes, std::uint64_t bitOffset, unsigned count);
+
+}  // namespace package

@@ -1,0 +1,91 @@
+#include "package/parallel_verify.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "package/bzip2_block_stream.h"
+#include "package/bzip2_blocks.h"
+
+namespace package {
+
+namespace {
+
+std::uint32_t CombinedCrc(const std::vector<Bzip2Block>& blocks) {
+    std::uint32_t combined = 0;
+    for (const Bzip2Block& block : blocks) combined = ((combined << 1) | (combined >> 31)) ^ block.crc;
+    return combined;
+}
+
+// The layout of one whole stream: blocks back to back from the header to the
+// end-of-stream magic, and the package ending with the stream's last byte. A
+// second stream or stray bytes after it are left to the sequential pass.
+bool OneStreamOfBlocks(const Bzip2Layout& layout, std::size_t packageSize) {
+    const std::vector<Bzip2Block>& blocks = layout.blocks;
+    if (blocks.size() < 2 || blocks.front().startBit != kStreamHeaderBits) return false;
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i].endBit != blocks[i + 1].startBit) return false;
+    }
+    return blocks.back().endBit == layout.endMagicBit && CombinedCrc(blocks) == layout.combinedCrc &&
+           layout.endByte == packageSize;
+}
+
+// Decodes the blocks on up to `threads` threads (the calling one among
+// them), each taking the next block not yet taken; all stop at the first
+// failure.
+class BlockPool {
+public:
+    BlockPool(std::span<const std::byte> package, const Bzip2Layout& layout) : package_(package), layout_(layout) {}
+
+    bool Run(unsigned threads) {
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned i = 1; i < threads; ++i) helpers.emplace_back([this] { Work(); });
+        } catch (...) {
+            // Fewer helpers than asked for: the blocks still all get decoded.
+        }
+        Work();
+        for (std::thread& helper : helpers) helper.join();
+        return !failed_.load();
+    }
+
+private:
+    void Work() {
+        try {
+            BlockDecoder decoder;
+            while (!failed_.load(std::memory_order_relaxed)) {
+                const std::size_t index = next_.fetch_add(1);
+                if (index >= layout_.blocks.size()) return;
+                if (!decoder.Decodes(package_, layout_.level, layout_.blocks[index])) failed_.store(true);
+            }
+        } catch (...) {
+            // Out of memory for a buffer: no answer from this pass.
+            failed_.store(true);
+        }
+    }
+
+    std::span<const std::byte> package_;
+    const Bzip2Layout& layout_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> failed_{false};
+};
+
+}  // namespace
+
+std::optional<bool> VerifyBlocksInParallel(std::span<const std::byte> package, unsigned threads) {
+    if (threads <= 1) return std::nullopt;
+    try {
+        const std::optional<Bzip2Layout> layout = ScanBzip2Blocks(package);
+        if (!layout || !OneStreamOfBlocks(*layout, package.size())) return std::nullopt;
+        BlockPool pool(package, *layout);
+        const auto count = static_cast<unsigned>(std::min<std::size_t>(threads, layout->blocks.size()));
+        if (!pool.Run(count)) return std::nullopt;
+        return true;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace package

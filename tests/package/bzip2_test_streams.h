@@ -1,0 +1,92 @@
+// bzip2 streams made directly with libbz2 for the tests of the block-wise
+// verification, and a slow bit-by-bit magic search to hold the fast one to.
+#pragma once
+
+#include <bzlib.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "package/bzip2_blocks.h"
+
+namespace bzip2_testing {
+
+using Bytes = std::vector<std::byte>;
+
+// Text-like bytes: compressible, so that a level-1 stream of a few hundred
+// kB has several blocks and compressing it is quick.
+inline Bytes Words(std::size_t size, std::uint32_t seed) {
+    static const char* const kWords[] = {"joint ", "board ", "plane ", "chisel ", "oak ", "walnut ", "glue ",
+                                         "dovetail ", "mortise ", "tenon ", "clamp ", "saw ", "rasp ", "bench "};
+    Bytes bytes;
+    bytes.reserve(size);
+    std::uint32_t state = seed * 2654435761u + 7u;
+    while (bytes.size() < size) {
+        state = state * 1664525u + 1013904223u;
+        for (const char* c = kWords[(state >> 16) % 14]; *c != '\0' && bytes.size() < size; ++c) {
+            bytes.push_back(static_cast<std::byte>(*c));
+        }
+        if (((state >> 8) & 0xFFu) == 0) bytes.push_back(static_cast<std::byte>(state >> 24));
+    }
+    return bytes;
+}
+
+// One bzip2 stream of the bytes at the level given (block size in 100 kB).
+inline Bytes Bzip2(const Bytes& data, int level) {
+    auto size = static_cast<unsigned>(data.size() + data.size() / 50 + 1000);
+    Bytes out(size);
+    const int result = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &size,
+                                                const_cast<char*>(reinterpret_cast<const char*>(data.data())),
+                                                static_cast<unsigned>(data.size()), level, 0, 0);
+    EXPECT_EQ(result, BZ_OK);
+    out.resize(size);
+    return out;
+}
+
+// The decoded bytes of one whole stream, or empty when libbz2 refuses it.
+inline std::optional<Bytes> Bunzip2(const Bytes& stream, std::size_t expectedSize) {
+    auto size = static_cast<unsigned>(expectedSize + 1);
+    Bytes out(size);
+    const int result = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &size,
+                                                  const_cast<char*>(reinterpret_cast<const char*>(stream.data())),
+                                                  static_cast<unsigned>(stream.size()), 0, 0);
+    if (result != BZ_OK) return std::nullopt;
+    out.resize(size);
+    return out;
+}
+
+struct Magic {
+    std::uint64_t bit;
+    bool endOfStream;
+    bool operator==(const Magic&) const = default;
+};
+
+// Every magic after the header up to and including the first end-of-stream
+// one, found by reading 48 bits at every bit position.
+inline std::vector<Magic> MagicsBitByBit(const Bytes& bytes) {
+    std::vector<Magic> found;
+    for (std::uint64_t bit = package::kStreamHeaderBits; bit + 48 <= 8 * bytes.size(); ++bit) {
+        const auto value = package::ReadBits(bytes, bit, 48);
+        if (value == package::kBlockMagic) found.push_back({bit, false});
+        if (value == package::kEndOfStreamMagic) {
+            found.push_back({bit, true});
+            break;
+        }
+    }
+    return found;
+}
+
+inline void FlipBit(Bytes& bytes, std::uint64_t bit) {
+    bytes.at(static_cast<std::size_t>(bit / 8)) ^= static_cast<std::byte>(0x80u >> (bit % 8));
+}
+
+inline Bytes Joined(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+}  // namespace bzip2_testing
