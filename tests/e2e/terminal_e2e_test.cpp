@@ -35,19 +35,31 @@ protected:
         return program;
     }
 
-    // Enter on every page: start, mode, install (quick mode skips the
-    // folder and shortcut pages), the installation, then Exit on the end page.
+    // Waits until the screen shows `shown`, then types `keys`; false (with
+    // the screen in the failure) when it never shows.
+    static bool Step(PtyProgram& installer, const std::string& shown, const std::string& keys) {
+        if (!installer.WaitFor(shown)) {
+            ADD_FAILURE() << "never shown: " << shown << "\n" << installer.Shown();
+            return false;
+        }
+        installer.Type(keys);
+        return true;
+    }
+
+    // Enter on the start, mode and install pages (quick mode skips the
+    // folder and shortcut pages): the installation starts.
+    static bool StartTheInstallation(PtyProgram& installer) {
+        return Step(installer, "Select Installation Langage", "\r") &&
+               Step(installer, "Quick Installation (Recommended)", "\r") &&
+               Step(installer, "Click on 'Install' to start Installation.", "\r");
+    }
+
+    // Enter on every page: the installation, then Exit on the end page.
     void WalkQuickMode(PtyProgram& installer) {
-        ASSERT_TRUE(installer.WaitFor("Select Installation Langage")) << installer.Shown();
-        installer.Type("\r");
-        ASSERT_TRUE(installer.WaitFor("Quick Installation (Recommended)")) << installer.Shown();
-        installer.Type("\r");
-        ASSERT_TRUE(installer.WaitFor("Click on 'Install' to start Installation.")) << installer.Shown();
-        installer.Type("\r");
+        ASSERT_TRUE(StartTheInstallation(installer));
         AfterTheInstallation(installer);
         installer.Type("\r");
-        ASSERT_TRUE(installer.WaitFor("Installation is complete.")) << installer.Shown();
-        installer.Type("\r");
+        ASSERT_TRUE(Step(installer, "Installation is complete.", "\r"));
     }
 
     // The install page once the installation is done, waiting for Next.
@@ -82,26 +94,18 @@ TEST_F(TerminalEndToEndTest, ATerminalWithoutEscapeSequencesGetsPlainLines) {
 // number, a folder typed on the prompt line.
 TEST_F(TerminalEndToEndTest, CustomModeTakesAFolderTypedOnThePromptLine) {
     auto installer = Start();
-    ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
-    installer->Type("n");
-    ASSERT_TRUE(installer->WaitFor("Advanced Installation")) << installer->Shown();
-    installer->Type("2");
-    ASSERT_TRUE(installer->WaitFor("(*) Advanced Installation")) << installer->Shown();
-    installer->Type("\r");
-    ASSERT_TRUE(installer->WaitFor("Installation Folder Selection")) << installer->Shown();
-    installer->Type("1");
+    ASSERT_TRUE(Step(*installer, "Select Installation Langage", "n"));
+    ASSERT_TRUE(Step(*installer, "Advanced Installation", "2"));
+    ASSERT_TRUE(Step(*installer, "(*) Advanced Installation", "\r"));
+    ASSERT_TRUE(Step(*installer, "Installation Folder Selection", "1"));
     ASSERT_TRUE(installer->WaitFor("New text: ")) << installer->Shown();
     installer->Type(std::string(60, '\x7f') + "C:\\Apps\\Carpentix\r");
-    ASSERT_TRUE(installer->WaitFor("[C:\\Apps\\Carpentix]")) << installer->Shown();
-    installer->Type("\r");
-    ASSERT_TRUE(installer->WaitFor("Create a Shortcut on the Desktop.")) << installer->Shown();
-    installer->Type("\r");
-    ASSERT_TRUE(installer->WaitFor("Installation Folder: C:\\Apps\\Carpentix.")) << installer->Shown();
-    installer->Type("\r");
+    ASSERT_TRUE(Step(*installer, "[C:\\Apps\\Carpentix]", "\r"));
+    ASSERT_TRUE(Step(*installer, "Create a Shortcut on the Desktop.", "\r"));
+    ASSERT_TRUE(Step(*installer, "Installation Folder: C:\\Apps\\Carpentix.", "\r"));
     AfterTheInstallation(*installer);
     installer->Type("\r");
-    ASSERT_TRUE(installer->WaitFor("Installation is complete.")) << installer->Shown();
-    installer->Type("\r");
+    ASSERT_TRUE(Step(*installer, "Installation is complete.", "\r"));
     EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
     EXPECT_TRUE(fs::exists(host(L"C:\\Apps\\Carpentix\\Uninstall.ulog")));
 }
@@ -110,14 +114,10 @@ TEST_F(TerminalEndToEndTest, CustomModeTakesAFolderTypedOnThePromptLine) {
 // wizard; answered Yes, ends it with nothing installed.
 TEST_F(TerminalEndToEndTest, CtrlCAsksBeforeLeavingLikeTheCloseBox) {
     auto installer = Start();
-    ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
-    installer->Type("\x03");
-    ASSERT_TRUE(installer->WaitFor("Do you still confirm exit Installation ?")) << installer->Shown();
-    installer->Type("n");
-    ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
-    installer->Type("\x03");
-    ASSERT_TRUE(installer->WaitFor("Do you still confirm exit Installation ?")) << installer->Shown();
-    installer->Type("y");
+    ASSERT_TRUE(Step(*installer, "Select Installation Langage", "\x03"));
+    ASSERT_TRUE(Step(*installer, "Do you still confirm exit Installation ?", "n"));
+    ASSERT_TRUE(Step(*installer, "Select Installation Langage", "\x03"));
+    ASSERT_TRUE(Step(*installer, "Do you still confirm exit Installation ?", "y"));
     EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
     EXPECT_FALSE(fs::exists(host(kProductFolder)));
 }
@@ -131,12 +131,7 @@ TEST_F(TerminalEndToEndTest, ClosingTheTerminalDuringTheInstallationLetsItFinish
         std::error_code ignored;
         fs::remove_all(host(kProductFolder), ignored);
         auto installer = Start();
-        ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
-        installer->Type("\r");
-        ASSERT_TRUE(installer->WaitFor("Quick Installation (Recommended)")) << installer->Shown();
-        installer->Type("\r");
-        ASSERT_TRUE(installer->WaitFor("Click on 'Install' to start Installation.")) << installer->Shown();
-        installer->Type("\r");
+        ASSERT_TRUE(StartTheInstallation(*installer));
         ASSERT_TRUE(installer->WaitFor("Copying File")) << installer->Shown();
         if (closeTerminal) installer->CloseTerminal();
         else installer->Signal(SIGINT);
