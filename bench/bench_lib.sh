@@ -164,6 +164,7 @@ print_memory_table() {
     printf '%-10s %14s %14s %14s\n' package "RssAnon peak" "VmHWM" "time max RSS"
     printf '%-10s %14s %14s %14s\n' "10 MB" "$small_anon" "$small_hwm" "$small_rss"
     printf '%-10s %14s %14s %14s\n' "500 MB" "$large_anon" "$large_hwm" "$large_rss"
-    printf '%-10s %14s %14s %14s   (target: below 4096)\n' difference \
+    printf '%-10s %14s %14s %14s   (target: within 16384)\n' difference \
         "$((large_anon - small_anon))" "$((large_hwm - small_hwm))" "$((large_rss - small_rss))"
+    printf '%-10s %14s   (target: both below 98304)\n' "RssAnon" "$((large_anon > small_anon ? large_anon : small_anon))"
 }

@@ -79,9 +79,17 @@ make_installer() {
 # as a user starting the installer; its own output goes to install.out.
 run_install() {
     rm -f "$transcript"
-    INSTALLER_MACHINE="$work/machine" INSTALLER_SCRIPT="$work/install.script" INSTALLER_TRANSCRIPT="$transcript" \
-        "$1" >"$work/install.out" 2>&1 || true
+    env -u CARPENTIX_DECODE_THREADS INSTALLER_MACHINE="$work/machine" INSTALLER_SCRIPT="$work/install.script" \
+        INSTALLER_TRANSCRIPT="$transcript" "$1" >"$work/install.out" 2>&1 || true
 }
+
+# The same with the package verified and extracted on one thread.
+run_install_one_thread() {
+    rm -f "$transcript"
+    CARPENTIX_DECODE_THREADS=1 INSTALLER_MACHINE="$work/machine" INSTALLER_SCRIPT="$work/install.script" \
+        INSTALLER_TRANSCRIPT="$transcript" "$1" >"$work/install.out" 2>&1 || true
+}
+default_threads=$(getconf _NPROCESSORS_ONLN)
 
 # The wizard ends with code 1 after the Exit of a completed installation.
 check_install() {
@@ -146,10 +154,13 @@ echo "installer $(stat -c %s "$installer") bytes"
 
 echo "== times, best of $runs (ms)"
 bzip2_ms=$(best_of bzip2_to_null "$shipped")
+install_one_ms=$(best_of_fresh check_install run_install_one_thread "$installer")
 install_ms=$(best_of_fresh check_install run_install "$installer")
 printf '%-42s %10s\n' "bzip2 -dc > /dev/null" "$bzip2_ms"
-printf '%-42s %10s\n' "installation (start to exit)" "$install_ms"
-printf '%-42s %10s   (target: within 2.6)\n' "installation / bzip2" "$(ratio "$install_ms" "$bzip2_ms")"
+printf '%-42s %10s\n' "installation, 1 thread" "$install_one_ms"
+printf '%-42s %10s\n' "installation, $default_threads threads (default)" "$install_ms"
+printf '%-42s %10s\n' "installation 1 thread / bzip2" "$(ratio "$install_one_ms" "$bzip2_ms")"
+printf '%-42s %10s   (target: within 1.5)\n' "installation / bzip2" "$(ratio "$install_ms" "$bzip2_ms")"
 
 echo "== the installation's log (last run)"
 print_install_log

@@ -121,8 +121,13 @@ printf '%-42s %10s\n' "pkgtool verify, 1 thread" "$verify_one_ms"
 printf '%-42s %10s\n' "pkgtool verify, $default_threads threads (default)" "$verify_ms"
 printf '%-42s %10s\n' "pkgtool extract (verify + extract)" "$extract_ms"
 printf '%-42s %10s\n' "verify 1 thread / bzip2" "$(ratio "$verify_one_ms" "$bzip2_ms")"
-printf '%-42s %10s   (target: within 1.1)\n' "verify / bzip2" "$(ratio "$verify_ms" "$bzip2_ms")"
-printf '%-42s %10s   (target: within 2.3)\n' "extract (with verify) / bzip2" "$(ratio "$extract_ms" "$bzip2_ms")"
+printf '%-42s %10s   (target: within 0.6)\n' "verify / bzip2" "$(ratio "$verify_ms" "$bzip2_ms")"
+printf '%-42s %10s   (target: within 1.3)\n' "extract (with verify) / bzip2" "$(ratio "$extract_ms" "$bzip2_ms")"
+# pkgtool extract reads the package from a file stream, which both passes
+# read from start to end on one thread: only the installer's own package,
+# held in memory, is decoded block by block. Its figures are in
+# install_bench.sh.
+echo "  (pkgtool extract reads a file: verified and extracted on one thread whatever the thread count)"
 
 if [[ $instructions -eq 1 ]]; then
     echo "== instructions executed (callgrind)"

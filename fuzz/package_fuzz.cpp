@@ -1,6 +1,8 @@
 // The package reader on arbitrary bytes. The first byte chooses the pass:
 // even, the rest is a compressed package for the verification pass, which
-// the block-wise verification on several threads must never contradict; odd,
+// the block-wise verification on several threads must never contradict, and
+// for the extraction pass, whose notifications must be the same on one
+// thread and on several; odd,
 // the rest is a decompressed package fed to the extractor in pieces whose
 // size the second byte chooses. Nothing may crash, hang or allocate by what
 // a directory announces; position never passes total.
@@ -8,6 +10,8 @@
 // Files are written only below the installation folder of a throw-away
 // machine; every other target is answered with skip, since the machine's Z:
 // drive is the host's own root.
+#include <boost/iostreams/device/array.hpp>
+#include <boost/iostreams/stream.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "package/package_extractor.h"
 #include "package/parallel_verify.h"
@@ -54,6 +59,59 @@ void Verify(const std::uint8_t* data, std::size_t size) {
     if (package::VerifyPackage(bytes) != intact) std::abort();
 }
 
+// A notification as text, with the run's own folder replaced.
+std::string Describe(const package::notification& note, const std::wstring& root) {
+    std::wstring path;
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::string code;
+    if (const auto* begin = note.get<package::notification::file_begin>()) path = begin->entry.targetPath;
+    if (const auto* end = note.get<package::notification::file_end>()) path = end->entry.targetPath;
+    if (const auto* progress = note.get<package::notification::progress>()) {
+        first = progress->position;
+        second = progress->total;
+    }
+    if (const auto* finish = note.get<package::notification::finish>()) {
+        first = finish->compressed;
+        second = finish->total;
+    }
+    if (const auto* error = note.get<package::notification::error>()) {
+        path = error->path;
+        code = std::string(error->code.category().name()) + ":" + std::to_string(error->code.value());
+    }
+    if (path.starts_with(root)) path = L"<root>" + path.substr(root.size());
+    return std::to_string(note.tag()) + " " + platform::WideToUtf8(path) + " " + std::to_string(first) + " " +
+           std::to_string(second) + " " + code;
+}
+
+// The notifications of ExtractAll over the bytes as the installer holds
+// its package, into a folder of the run's own.
+std::vector<std::string> Extraction(const std::uint8_t* data, std::size_t size, unsigned threads,
+                                    const std::wstring& root) {
+    static const char kNothing = 0;
+    const char* begin = size == 0 ? &kNothing : reinterpret_cast<const char*>(data);
+    boost::iostreams::stream<boost::iostreams::array_source> stream(begin, begin + size);
+    package::ExtractOptions options;
+    options.wait = [](std::chrono::milliseconds) {};
+    options.threads = threads;
+    std::vector<std::string> notes;
+    package::ExtractAll(
+        stream, {root, L"", root + L"\\Temporary"},
+        [&notes, &root](const package::notification& note) {
+            notes.push_back(Describe(note, root));
+            return Answer(note);
+        },
+        options);
+    return notes;
+}
+
+// Decoding ahead on worker threads changes nothing the callback sees.
+void CompareExtractions(const std::uint8_t* data, std::size_t size) {
+    const std::wstring one = std::wstring(kInstall) + L"\\One";
+    const std::wstring two = std::wstring(kInstall) + L"\\Two";
+    if (Extraction(data, size, 1, one) != Extraction(data, size, 2, two)) std::abort();
+}
+
 // Offers each chunk the way boost's copy does: again and again until the
 // extractor has taken all of it.
 void Extract(const std::uint8_t* data, std::size_t size, std::size_t chunk) {
@@ -89,10 +147,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     if ((data[0] & 1u) == 0) {
         Verify(data + 1, size - 1);
-        return 0;
+        CompareExtractions(data + 1, size - 1);
+    } else {
+        const std::size_t chunk = 1 + (std::size_t{data[1]} * 16) % kMaxChunk;
+        Extract(data + 2, size - 2, chunk);
     }
-    const std::size_t chunk = 1 + (std::size_t{data[1]} * 16) % kMaxChunk;
-    Extract(data + 2, size - 2, chunk);
     // Start every input on an empty installation folder.
     std::error_code ec;
     std::filesystem::remove_all(platform::posix::ToHostPath(kInstall).path, ec);

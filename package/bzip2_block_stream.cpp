@@ -12,6 +12,30 @@ namespace {
 // Small enough to stay in the first-level cache: a larger buffer measured
 // slower, and the output is thrown away anyway.
 constexpr std::size_t kOutputSize = 4096;
+// The output kept: larger pieces mean fewer hand-overs.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Ends a decompression however the caller leaves it (a receiver may raise).
+class DecompressionState {
+public:
+    DecompressionState() {
+        constexpr int kQuiet = 0;
+        constexpr int kNormalMemory = 0;
+        ready_ = BZ2_bzDecompressInit(&state_, kQuiet, kNormalMemory) == BZ_OK;
+    }
+    ~DecompressionState() {
+        if (ready_) BZ2_bzDecompressEnd(&state_);
+    }
+    DecompressionState(const DecompressionState&) = delete;
+    DecompressionState& operator=(const DecompressionState&) = delete;
+
+    bool ready() const { return ready_; }
+    bz_stream& operator*() { return state_; }
+
+private:
+    bz_stream state_{};
+    bool ready_ = false;
+};
 
 // Appends bits most significant first after those already written.
 class BitWriter {
@@ -87,6 +111,31 @@ bool BlockDecoder::DecodesWhole(std::span<const std::byte> piece) {
     const bool whole = result == BZ_STREAM_END && state.avail_in == 0;
     BZ2_bzDecompressEnd(&state);
     return whole;
+}
+
+PieceDecoding BlockDecoder::DecodeInPieces(std::span<const std::byte> stream, char level, const Bzip2Block& block,
+                                           const PieceReceiver& receive) {
+    WrapBlockAsStream(stream, level, block, piece_);
+    if (piece_.size() > std::numeric_limits<unsigned>::max()) return PieceDecoding::failed;
+    if (pieces_.size() != kPieceSize) pieces_.resize(kPieceSize);
+    DecompressionState decompression;
+    if (!decompression.ready()) return PieceDecoding::failed;
+    bz_stream& state = *decompression;
+    // libbz2 only reads through next_in.
+    state.next_in = reinterpret_cast<char*>(piece_.data());
+    state.avail_in = static_cast<unsigned>(piece_.size());
+    int result = BZ_OK;
+    do {
+        state.next_out = pieces_.data();
+        state.avail_out = static_cast<unsigned>(pieces_.size());
+        result = BZ2_bzDecompress(&state);
+        if (result != BZ_OK && result != BZ_STREAM_END) return PieceDecoding::failed;
+        const std::size_t filled = pieces_.size() - state.avail_out;
+        if (filled != 0 && !receive(std::span<const std::byte>(reinterpret_cast<const std::byte*>(pieces_.data()), filled))) {
+            return PieceDecoding::stopped;
+        }
+    } while (result == BZ_OK && (state.avail_in != 0 || state.avail_out == 0));
+    return result == BZ_STREAM_END && state.avail_in == 0 ? PieceDecoding::complete : PieceDecoding::failed;
 }
 
 }  // namespace package

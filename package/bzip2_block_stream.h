@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace package {
 // must be the original stream's: it bounds the block size libbz2 accepts.
 void WrapBlockAsStream(std::span<const std::byte> stream, char level, const Bzip2Block& block,
                        std::vector<std::byte>& out);
+
+// How a decoding that hands on its output ended.
+enum class PieceDecoding {
+    complete,  // the block decoded to its end with every input byte used
+    failed,    // libbz2 refused it, or it stops short
+    stopped,   // the receiver asked to stop
+};
+
+// Receives each filled piece of decoded output in order; false stops the
+// decoding.
+using PieceReceiver = std::function<bool(std::span<const std::byte>)>;
 
 // Decodes pieces one after the other into a buffer it keeps; one per thread.
 class BlockDecoder {
@@ -31,9 +43,17 @@ public:
     // error.
     bool DecodesWhole(std::span<const std::byte> piece);
 
+    // Decodes the block, as a stream of its own, through a fixed buffer and
+    // hands each filled part of it to receive, so that a block that expands
+    // to many megabytes never sits in memory whole. Output of a call that
+    // ends in an error is not handed on.
+    PieceDecoding DecodeInPieces(std::span<const std::byte> stream, char level, const Bzip2Block& block,
+                                 const PieceReceiver& receive);
+
 private:
     std::vector<std::byte> piece_;
     std::vector<char> output_;
+    std::vector<char> pieces_;
 };
 
 }  // namespace package

@@ -133,4 +133,24 @@ std::optional<Bzip2Layout> ScanBzip2Blocks(std::span<const std::byte> stream) {
     return layout;
 }
 
+namespace {
+
+std::uint32_t CombinedCrc(const std::vector<Bzip2Block>& blocks) {
+    std::uint32_t combined = 0;
+    for (const Bzip2Block& block : blocks) combined = ((combined << 1) | (combined >> 31)) ^ block.crc;
+    return combined;
+}
+
+}  // namespace
+
+bool OneStreamOfBlocks(const Bzip2Layout& layout, std::size_t packageSize) {
+    const std::vector<Bzip2Block>& blocks = layout.blocks;
+    if (blocks.size() < 2 || blocks.front().startBit != kStreamHeaderBits) return false;
+    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
+        if (blocks[i].endBit != blocks[i + 1].startBit) return false;
+    }
+    return blocks.back().endBit == layout.endMagicBit && CombinedCrc(blocks) == layout.combinedCrc &&
+           layout.endByte == packageSize;
+}
+
 }  // namespace package

@@ -39,6 +39,12 @@ struct Bzip2Layout {
 // left to the caller (endByte says where the stream stopped).
 std::optional<Bzip2Layout> ScanBzip2Blocks(std::span<const std::byte> stream);
 
+// The layout of one whole stream: at least two blocks back to back from the
+// header to the end-of-stream magic, their stored CRCs combining to the
+// stored combined CRC, and the bytes ending with the stream's last byte. A
+// second stream or stray bytes after it are left to the sequential pass.
+bool OneStreamOfBlocks(const Bzip2Layout& layout, std::size_t packageSize);
+
 // Up to 56 bits starting at any bit offset, most significant bit first; empty
 // when they run past the end.
 std::optional<std::uint64_t> ReadBits(std::span<const std::byte> bytes, std::uint64_t bitOffset, unsigned count);

@@ -14,7 +14,9 @@
 #include "package/decompression.h"
 #include "package/error_report.h"
 #include "package/package_extractor.h"
+#include "package/parallel_extract.h"
 #include "package/parallel_verify.h"
+#include "package/sequential_extract.h"
 #include "platform/resources.h"
 
 namespace package {
@@ -31,25 +33,6 @@ std::span<const std::byte> PackageBytes() {
     if (resource == nullptr) return {};
     return platform::ResourceBytes(nullptr, resource);
 }
-
-// Hands each decompressed chunk to the extractor, which may take it in
-// several pieces; boost's copy offers the rest again.
-class ExtractorSink {
-public:
-    using char_type = char;
-    using category = boost::iostreams::sink_tag;
-
-    explicit ExtractorSink(PackageExtractor& extractor) : extractor_(&extractor) {}
-
-    std::streamsize write(const char* data, std::streamsize n) {
-        const std::size_t taken =
-            extractor_->Write(reinterpret_cast<const std::byte*>(data), static_cast<std::size_t>(n));
-        return static_cast<std::streamsize>(taken);
-    }
-
-private:
-    PackageExtractor* extractor_;
-};
 
 // The bytes from the stream's position to its end when the stream is the
 // in-memory package OpenPackage gives; empty for any other stream.
@@ -123,13 +106,15 @@ bool ExtractAll(std::istream& package, const Destinations& folders, const Callba
         // The caller verifies the package here and may raise damaged_package.
         if (callback) callback(notification::start{});
         extractor.emplace(folders, callback, options.wait ? RetryWait(options.wait) : RetryWait(SleepWait));
-        Decompression decompression(package);
-        decompression.CopyTo(ExtractorSink(*extractor));
+        const unsigned threads = options.threads != 0 ? options.threads : DecodeThreads();
+        const std::optional<std::span<const std::byte>> bytes = threads > 1 ? InMemoryRest(package) : std::nullopt;
+        const std::uint64_t compressed = bytes ? ExtractFromMemory(*bytes, package, threads, *extractor)
+                                               : ExtractSequentially(package, *extractor);
         // Empty entries behind the last data byte are still created: the
         // directory announces them and the caller records them.
         extractor->FinishEmptyTail();
         if (!extractor->Complete()) throw std::system_error(make_error_code(compress_errc::unexpected_error));
-        if (callback) callback(notification::finish{decompression.compressedRead(), extractor->total()});
+        if (callback) callback(notification::finish{compressed, extractor->total()});
         return true;
     } catch (...) {
         const ErrorReport report = ReportCurrentException(extractor ? extractor->StartedPath() : std::nullopt);

@@ -35,10 +35,15 @@ struct ExtractOptions {
     // Waits before a file in use by another process is read again for its
     // checksum; empty means sleeping. Tests record the waits instead.
     std::function<void(std::chrono::milliseconds)> wait;
+    // Threads decoding the package ahead of the extraction; 0 means
+    // DecodeThreads(). Only the package OpenPackage gives is decoded on
+    // several threads, and the notifications are the same either way.
+    unsigned threads = 0;
 };
 
 // Extracts every entry into its folder (see the notifications); true on
-// success, false after an `error` notification.
+// success, false after an `error` notification. The callback is only ever
+// called on the calling thread.
 bool ExtractAll(std::istream& package, const Destinations& folders, const Callback& callback,
                 const ExtractOptions& options = {});
 

@@ -13,25 +13,6 @@ namespace package {
 
 namespace {
 
-std::uint32_t CombinedCrc(const std::vector<Bzip2Block>& blocks) {
-    std::uint32_t combined = 0;
-    for (const Bzip2Block& block : blocks) combined = ((combined << 1) | (combined >> 31)) ^ block.crc;
-    return combined;
-}
-
-// The layout of one whole stream: blocks back to back from the header to the
-// end-of-stream magic, and the package ending with the stream's last byte. A
-// second stream or stray bytes after it are left to the sequential pass.
-bool OneStreamOfBlocks(const Bzip2Layout& layout, std::size_t packageSize) {
-    const std::vector<Bzip2Block>& blocks = layout.blocks;
-    if (blocks.size() < 2 || blocks.front().startBit != kStreamHeaderBits) return false;
-    for (std::size_t i = 0; i + 1 < blocks.size(); ++i) {
-        if (blocks[i].endBit != blocks[i + 1].startBit) return false;
-    }
-    return blocks.back().endBit == layout.endMagicBit && CombinedCrc(blocks) == layout.combinedCrc &&
-           layout.endByte == packageSize;
-}
-
 // Decodes the blocks on up to `threads` threads (the calling one among
 // them), each taking the next block not yet taken; all stop at the first
 // failure.

@@ -59,6 +59,36 @@ inline std::optional<Bytes> Bunzip2(const Bytes& stream, std::size_t expectedSiz
     return out;
 }
 
+// Bytes whose bzip2 symbol map spells the magic: the map's first 16 bits say
+// which 16-byte ranges of byte values occur, the next 16 bits which bytes of
+// the first such range, and so on. Every block then carries the magic 105
+// bits after its own (after its CRC, randomised bit and origin pointer).
+// No byte repeats its neighbour, so bzip2's run-length step adds no symbol.
+inline Bytes SpellingMagic(std::uint64_t magic, std::size_t size, std::uint32_t seed) {
+    const auto ranges = static_cast<unsigned>((magic >> 32) & 0xFFFFu);
+    const unsigned inner[2] = {static_cast<unsigned>((magic >> 16) & 0xFFFFu), static_cast<unsigned>(magic & 0xFFFFu)};
+    Bytes alphabet;
+    unsigned used = 0;
+    for (unsigned r = 0; r < 16; ++r) {
+        if (((ranges >> (15 - r)) & 1u) == 0) continue;
+        const unsigned map = used < 2 ? inner[used] : 0x8000u;
+        ++used;
+        for (unsigned j = 0; j < 16; ++j) {
+            if (((map >> (15 - j)) & 1u) != 0) alphabet.push_back(static_cast<std::byte>(16 * r + j));
+        }
+    }
+    Bytes bytes;
+    std::uint32_t state = seed;
+    std::size_t last = 0;
+    while (bytes.size() < size) {
+        state = state * 1664525u + 1013904223u;
+        const std::size_t pick = (last + 1 + (state >> 8) % (alphabet.size() - 1)) % alphabet.size();
+        bytes.push_back(alphabet[pick]);
+        last = pick;
+    }
+    return bytes;
+}
+
 struct Magic {
     std::uint64_t bit;
     bool endOfStream;
