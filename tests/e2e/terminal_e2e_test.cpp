@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <map>
+#include <optional>
 #include <string>
 
 #include "tests/e2e/installer_fixture.h"
@@ -26,11 +26,16 @@ protected:
     // The installer on a terminal of the given kind, with no display and no
     // script (the fixture's machine stays).
     std::unique_ptr<PtyProgram> Start(const std::string& term = "xterm") {
-        const std::map<std::string, std::string> environment{
-            {"TERM", term},         {"DISPLAY", ""},        {"WAYLAND_DISPLAY", ""},
-            {"QT_QPA_PLATFORM", ""}, {"INSTALLER_SCRIPT", ""}, {"INSTALLER_TRANSCRIPT", transcript().string()}};
-        auto program = std::make_unique<PtyProgram>(BuildDirectory() / "InstallCarpentix7.10p",
-                                                    std::vector<std::string>{}, environment);
+        testing_support::PtyOptions options;
+        options.environment = {{"TERM", term},
+                               {"DISPLAY", std::nullopt},
+                               {"WAYLAND_DISPLAY", std::nullopt},
+                               {"QT_QPA_PLATFORM", std::nullopt},
+                               {"INSTALLER_SCRIPT", std::nullopt},
+                               {"INSTALLER_TRANSCRIPT", transcript().string()}};
+        options.columns = 100;
+        options.rows = 40;
+        auto program = std::make_unique<PtyProgram>(BuildDirectory() / "InstallCarpentix7.10p", options);
         EXPECT_TRUE(program->Started());
         return program;
     }

@@ -2,67 +2,113 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
 
 namespace testing_support {
 
-PtyProgram::PtyProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                       const std::map<std::string, std::string>& environment, int columns, int rows) {
-    winsize size{};
-    size.ws_col = static_cast<unsigned short>(columns);
-    size.ws_row = static_cast<unsigned short>(rows);
-    const pid_t pid = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid < 0) return;
-    if (pid == 0) {
-        for (const auto& [name, value] : environment) {
-            if (value.empty()) ::unsetenv(name.c_str());
-            else ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        std::vector<std::string> args{program.string()};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(args[0].c_str(), argv.data());
-        ::_exit(127);
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::vector<std::string> Environment(const std::map<std::string, std::optional<std::string>>& changes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view variable(*entry);
+        if (!changes.contains(std::string(variable.substr(0, variable.find('='))))) environment.emplace_back(variable);
     }
-    pid_ = pid;
+    for (const auto& [name, value] : changes) {
+        if (value) environment.push_back(name + "=" + *value);
+    }
+    return environment;
+}
+
+// After fork only what a signal handler may call: everything is made before.
+[[noreturn]] void RunChild(int master, int slave, bool controlling, char** argv, char** envp) {
+    ::setsid();
+    if (controlling) ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::close(master);
+    if (slave > 2) ::close(slave);
+    // Signals as a program started from a shell has them, whatever the test
+    // runner does with its own.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) ::sigaction(number, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+}
+
+}  // namespace
+
+PtyProgram::PtyProgram(const std::filesystem::path& program, const PtyOptions& options) {
+    winsize size{};
+    size.ws_col = options.columns;
+    size.ws_row = options.rows;
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    original_ = TerminalSettings();
+    std::vector<std::string> arguments{program.string()};
+    arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<std::string> environment = Environment(options.environment);
+    std::vector<char*> argv = Pointers(arguments);
+    std::vector<char*> envp = Pointers(environment);
+    pid_ = ::fork();
+    if (pid_ == 0) RunChild(master_, slave_, options.controlling, argv.data(), envp.data());
 }
 
 PtyProgram::~PtyProgram() {
-    if (pid_ > 0 && !ended_) {
+    if (pid_ > 0 && !status_) {
         ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        ::waitpid(pid_, nullptr, 0);
     }
-    if (master_ >= 0) ::close(master_);
+    CloseTerminal();
+    if (slave_ >= 0) ::close(slave_);
 }
 
-void PtyProgram::Type(const std::string& keys) {
-    if (master_ < 0) return;
-    std::size_t done = 0;
-    while (done < keys.size()) {
-        const ssize_t written = ::write(master_, keys.data() + done, keys.size() - done);
-        if (written <= 0) return;
-        done += static_cast<std::size_t>(written);
+void PtyProgram::Type(const std::string& bytes) { Type(std::vector<std::string>{bytes}); }
+
+void PtyProgram::Type(const std::vector<std::string>& pieces) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) std::this_thread::sleep_for(2ms);
+        std::size_t done = 0;
+        while (master_ >= 0 && done < pieces[i].size()) {
+            const ssize_t written = ::write(master_, pieces[i].data() + done, pieces[i].size() - done);
+            if (written <= 0) return;
+            done += static_cast<std::size_t>(written);
+        }
     }
 }
 
-bool PtyProgram::ReadSome(std::chrono::milliseconds timeout) {
-    if (master_ < 0) return false;
+long PtyProgram::ReadSome(std::chrono::milliseconds timeout) {
+    if (master_ < 0) return -1;
     pollfd waiting{master_, POLLIN, 0};
-    if (::poll(&waiting, 1, static_cast<int>(timeout.count())) <= 0) return true;
+    if (::poll(&waiting, 1, static_cast<int>(std::max<long>(timeout.count(), 0))) <= 0) return 0;
     char buffer[4096];
     const ssize_t got = ::read(master_, buffer, sizeof buffer);
     // EIO: the program's side of the terminal is closed, it has ended.
-    if (got <= 0) return false;
+    if (got <= 0) return -1;
     shown_.append(buffer, static_cast<std::size_t>(got));
-    return true;
+    return got;
 }
 
 bool PtyProgram::WaitFor(const std::string& text, std::chrono::milliseconds timeout) {
@@ -74,10 +120,29 @@ bool PtyProgram::WaitFor(const std::string& text, std::chrono::milliseconds time
             return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !ReadSome(std::min(left, std::chrono::milliseconds(100)))) {
-            return shown_.find(text, consumed_) != std::string::npos;
-        }
+        if (left.count() <= 0 || ReadSome(std::min(left, 100ms)) < 0) return false;
     }
+}
+
+std::string PtyProgram::NextLine(std::string_view marker, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        std::size_t newline;
+        while ((newline = shown_.find('\n', consumed_)) != std::string::npos) {
+            std::string line = shown_.substr(consumed_, newline - consumed_);
+            consumed_ = newline + 1;
+            std::erase(line, '\r');
+            if (const std::size_t at = line.find(marker); at != std::string::npos) return line.substr(at);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || ReadSome(left) < 0) return "";
+    }
+}
+
+termios PtyProgram::TerminalSettings() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
 }
 
 void PtyProgram::CloseTerminal() {
@@ -86,29 +151,31 @@ void PtyProgram::CloseTerminal() {
 }
 
 void PtyProgram::Signal(int signal) {
-    if (pid_ > 0 && !ended_) ::kill(pid_, signal);
+    if (pid_ > 0 && !status_) ::kill(pid_, signal);
 }
 
-std::optional<int> PtyProgram::Wait(std::chrono::milliseconds timeout) {
+std::optional<int> PtyProgram::WaitStatus(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!ended_ && pid_ > 0) {
+    while (!status_ && pid_ > 0) {
         int status = 0;
-        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            ended_ = true;
-            if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = status;
             break;
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         // Keep reading, so a program that writes is never stuck on a full
         // terminal.
-        if (!ReadSome(std::chrono::milliseconds(50))) ::usleep(20000);
+        if (ReadSome(20ms) < 0) std::this_thread::sleep_for(20ms);
     }
-    while (ReadSome(std::chrono::milliseconds(0)) && master_ >= 0) {
-        pollfd waiting{master_, POLLIN, 0};
-        if (::poll(&waiting, 1, 0) <= 0) break;
+    while (ReadSome(0ms) > 0) {
     }
-    return exitCode_;
+    return status_;
+}
+
+std::optional<int> PtyProgram::Wait(std::chrono::milliseconds timeout) {
+    const std::optional<int> status = WaitStatus(timeout);
+    if (!status || !WIFEXITED(*status)) return std::nullopt;
+    return WEXITSTATUS(*status);
 }
 
 }  // namespace testing_support

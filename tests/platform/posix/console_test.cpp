@@ -2,12 +2,8 @@
 // whose other side the test holds, types into and reads from, as a user's
 // terminal emulator would.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,8 +23,8 @@
 #include "platform/error.h"
 #include "platform/posix/console_text.h"
 #include "platform/sync.h"
+#include "tests/support/pty_program.h"
 
-extern char** environ;
 
 namespace {
 
@@ -37,159 +33,24 @@ using namespace std::chrono_literals;
 
 constexpr auto kPatience = 10s;
 
+// The test child on a fresh pseudo-terminal, with TERM as given (nullopt:
+// unset).
 struct TerminalOptions {
-    std::vector<std::string> arguments;        // of the test child
-    std::optional<std::string> term = "xterm";  // nullopt: TERM unset
-    // The terminal is the child's controlling terminal: closing it sends
-    // the child SIGHUP.
+    std::vector<std::string> arguments;
+    std::optional<std::string> term = "xterm";
     bool controlling = true;
     unsigned short columns = 80;
     unsigned short rows = 24;
 };
 
-// The test child running on a fresh pseudo-terminal.
-class TerminalChild {
+class TerminalChild : public testing_support::PtyProgram {
 public:
-    explicit TerminalChild(const TerminalOptions& options) {
-        winsize size{};
-        size.ws_col = options.columns;
-        size.ws_row = options.rows;
-        if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-        original_ = settings();
-        // Everything the child needs is made before fork: after it, only
-        // calls a signal handler could make.
-        std::vector<std::string> arguments{CARPENTIX_TEST_CHILD};
-        arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "TERM=", 5) != 0) environment.emplace_back(*entry);
-        }
-        if (options.term) environment.push_back("TERM=" + *options.term);
-        std::vector<char*> argv = Pointers(arguments);
-        std::vector<char*> envp = Pointers(environment);
-        pid_ = ::fork();
-        if (pid_ == 0) RunChild(options.controlling, argv.data(), envp.data());
-    }
-    TerminalChild(const TerminalChild&) = delete;
-    TerminalChild& operator=(const TerminalChild&) = delete;
-    ~TerminalChild() {
-        if (pid_ > 0 && !ended_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        CloseTerminal();
-        if (slave_ >= 0) ::close(slave_);
-    }
-
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
-
-    // Types bytes; with pieces, each arrives on its own a moment apart.
-    void Type(const std::vector<std::string>& pieces) {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            if (i > 0) std::this_thread::sleep_for(2ms);
-            ASSERT_EQ(::write(master_, pieces[i].data(), pieces[i].size()), static_cast<ssize_t>(pieces[i].size()));
-        }
-    }
-    void Type(const std::string& bytes) { Type(std::vector<std::string>{bytes}); }
-
-    // The next line the child shows with marker in it, from the marker on
-    // (the terminal may echo a key such as "^C" before it), carriage
-    // returns removed; empty when none came in time.
-    std::string NextLine(std::string_view marker) {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        for (;;) {
-            std::size_t newline;
-            while ((newline = shown_.find('\n', next_)) != std::string::npos) {
-                std::string line = shown_.substr(next_, newline - next_);
-                next_ = newline + 1;
-                std::erase(line, '\r');
-                const std::size_t at = line.find(marker);
-                if (at != std::string::npos) return line.substr(at);
-            }
-            if (std::chrono::steady_clock::now() >= end || !ReadShown(end)) return "";
-        }
-    }
-
-    // The terminal's settings now.
-    termios settings() const {
-        termios now{};
-        ::tcgetattr(slave_, &now);
-        return now;
-    }
-    // The settings the terminal had before the child started.
-    const termios& original() const { return original_; }
-
-    // Closes the terminal as its window would be closed.
-    void CloseTerminal() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-    // The child's wait status once it has ended; nullopt when it was still
-    // running after the test's patience (it is killed then).
-    std::optional<int> End() {
-        const auto end = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                ended_ = true;
-                return status;
-            }
-            if (master_ >= 0) ReadShown(std::chrono::steady_clock::now() + 5ms);
-            else std::this_thread::sleep_for(5ms);
-        }
-        return std::nullopt;
-    }
-
-private:
-    static std::vector<char*> Pointers(std::vector<std::string>& strings) {
-        std::vector<char*> pointers;
-        for (auto& s : strings) pointers.push_back(s.data());
-        pointers.push_back(nullptr);
-        return pointers;
-    }
-
-    [[noreturn]] void RunChild(bool controlling, char** argv, char** envp) {
-        ::setsid();
-        if (controlling) ::ioctl(slave_, TIOCSCTTY, 0);
-        ::dup2(slave_, 0);
-        ::dup2(slave_, 1);
-        ::dup2(slave_, 2);
-        ::close(master_);
-        if (slave_ > 2) ::close(slave_);
-        // Signals as a program started from a shell has them, whatever the
-        // test runner does with its own.
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        for (int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) ::sigaction(number, &byDefault, nullptr);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execve(argv[0], argv, envp);
-        ::_exit(127);
-    }
-
-    // Adds what the child showed until end; false when the terminal has
-    // nothing more to give.
-    bool ReadShown(std::chrono::steady_clock::time_point end) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) return true;
-        char buffer[1024];
-        const ssize_t got = ::read(master_, buffer, sizeof buffer);
-        if (got <= 0) return false;
-        shown_.append(buffer, static_cast<std::size_t>(got));
-        return true;
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    pid_t pid_ = -1;
-    bool ended_ = false;
-    termios original_{};
-    std::string shown_;
-    std::size_t next_ = 0;
+    explicit TerminalChild(const TerminalOptions& options)
+        : PtyProgram(CARPENTIX_TEST_CHILD, {.arguments = options.arguments,
+                                            .environment = {{"TERM", options.term}},
+                                            .controlling = options.controlling,
+                                            .columns = options.columns,
+                                            .rows = options.rows}) {}
 };
 
 std::string Hex(unsigned value) {
@@ -231,13 +92,13 @@ class ConsoleModes : public ::testing::TestWithParam<TermCase> {};
 
 TEST_P(ConsoleModes, FollowTheTerminalAndItsName) {
     TerminalChild child({.arguments = {"console-report"}, .term = GetParam().term});
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.Started());
     const std::string output = GetParam().escapes ? "ok 5" : "ok 1";
     EXPECT_EQ(child.NextLine("in "), "in ok " + kLineMode);
     EXPECT_EQ(child.NextLine("out "), "out " + output);
     EXPECT_EQ(child.NextLine("err "), "err " + output);
     EXPECT_EQ(child.NextLine("vt "), GetParam().escapes ? "vt ok" : "vt fail 87");
-    EXPECT_TRUE(ExitedWith(child.End(), 0));
+    EXPECT_TRUE(ExitedWith(child.WaitStatus(), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ConsoleModes,
@@ -253,9 +114,9 @@ TEST(ConsoleSize, IsTheTerminalsOrEightyByTwentyFourWhenItDoesNotSay) {
     for (const Case& c : {Case{132, 43, "size 132x43"}, Case{0, 0, "size 80x24"}}) {
         SCOPED_TRACE(c.shown);
         TerminalChild child({.arguments = {"console-report"}, .columns = c.columns, .rows = c.rows});
-        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.Started());
         EXPECT_EQ(child.NextLine("size "), c.shown);
-        EXPECT_TRUE(ExitedWith(child.End(), 0));
+        EXPECT_TRUE(ExitedWith(child.WaitStatus(), 0));
     }
 }
 
@@ -279,57 +140,57 @@ TEST(ConsoleInput, KeyByKeyEachKeyArrivesWholeAsTyped) {
         {"Enter", {"\r"}, "read d"},
     };
     TerminalChild child({.arguments = {"console-read", kRawMode, std::to_string(keys.size())}});
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.Started());
     ASSERT_EQ(child.NextLine("ready"), "ready \xc3\xbc");
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
         child.Type(key.pieces);
         EXPECT_EQ(child.NextLine("read "), key.read);
     }
-    EXPECT_TRUE(ExitedWith(child.End(), 0));
+    EXPECT_TRUE(ExitedWith(child.WaitStatus(), 0));
 }
 
 TEST(ConsoleInput, LineModeDeliversTheWholeLine) {
     TerminalChild child({.arguments = {"console-read", kLineMode, "1"}});
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.Started());
     ASSERT_EQ(child.NextLine("ready"), "ready \xc3\xbc");
     child.Type("hel");
     std::this_thread::sleep_for(50ms);
     child.Type("lo\r");
     EXPECT_EQ(child.NextLine("read "), "read 68 65 6c 6c 6f d a");
-    EXPECT_TRUE(ExitedWith(child.End(), 0));
+    EXPECT_TRUE(ExitedWith(child.WaitStatus(), 0));
 }
 
 TEST(ConsoleInput, ClosedTerminalSignalsTheWaitAndBreaksTheRead) {
     // Not the controlling terminal: no SIGHUP, only the closed terminal.
     TerminalChild child({.arguments = {"console-read", kRawMode, "1"}, .controlling = false});
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.Started());
     ASSERT_EQ(child.NextLine("ready"), "ready \xc3\xbc");
     child.CloseTerminal();
     // 98 would be the wait timing out.
-    EXPECT_TRUE(ExitedWith(child.End(), static_cast<int>(ERROR_BROKEN_PIPE)));
+    EXPECT_TRUE(ExitedWith(child.WaitStatus(), static_cast<int>(ERROR_BROKEN_PIPE)));
 }
 
 // ---- the terminal as the program found it
 
 TEST(ConsoleSettings, ComeBackWhenTheProgramEnds) {
     TerminalChild child({.arguments = {"console-read", kRawMode, "1"}});
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.Started());
     ASSERT_EQ(child.NextLine("ready"), "ready \xc3\xbc");
-    EXPECT_EQ(child.settings().c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(child.TerminalSettings().c_lflag & (ICANON | ECHO | ISIG), 0u);
     child.Type("x");
-    EXPECT_TRUE(ExitedWith(child.End(), 0));
-    ExpectSameSettings(child.settings(), child.original());
+    EXPECT_TRUE(ExitedWith(child.WaitStatus(), 0));
+    ExpectSameSettings(child.TerminalSettings(), child.OriginalSettings());
 }
 
 TEST(ConsoleSettings, ComeBackWhenAnUnhandledSignalEndsTheProgram) {
     TerminalChild child({.arguments = {"console-ctrl", "0", kRawMode}});
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.Started());
     ASSERT_EQ(child.NextLine("ready"), "ready \xc3\xbc");
-    ::kill(child.pid(), SIGTERM);
+    ::kill(child.Pid(), SIGTERM);
     EXPECT_EQ(child.NextLine("event "), "event 6");
-    EXPECT_TRUE(DiedOf(child.End(), SIGTERM));
-    ExpectSameSettings(child.settings(), child.original());
+    EXPECT_TRUE(DiedOf(child.WaitStatus(), SIGTERM));
+    ExpectSameSettings(child.TerminalSettings(), child.OriginalSettings());
 }
 
 // ---- control events
@@ -348,24 +209,24 @@ class ConsoleControl : public ::testing::TestWithParam<ControlCase> {};
 TEST_P(ConsoleControl, EventReachesTheRoutines) {
     const ControlCase& c = GetParam();
     TerminalChild child({.arguments = {"console-ctrl", c.answer, kLineMode}});
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.Started());
     ASSERT_EQ(child.NextLine("ready"), "ready \xc3\xbc");
     if (c.signal == 0) {
         child.Type("\x03");
     } else {
-        ::kill(child.pid(), c.signal);
+        ::kill(child.Pid(), c.signal);
     }
     if (*c.event != '\0') {
         EXPECT_EQ(child.NextLine("event "), c.event);
     }
     if (c.diesOf != 0) {
-        EXPECT_TRUE(DiedOf(child.End(), c.diesOf));
+        EXPECT_TRUE(DiedOf(child.WaitStatus(), c.diesOf));
         return;
     }
     // Alive: it still reads the line it waits for.
     child.Type("bye\r");
     EXPECT_EQ(child.NextLine("read "), "read 62 79 65 d a");
-    EXPECT_TRUE(ExitedWith(child.End(), 0));
+    EXPECT_TRUE(ExitedWith(child.WaitStatus(), 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,10 +247,10 @@ TEST(ConsoleControl, ClosingTheTerminalIsACloseEvent) {
     for (const Case& c : {Case{"1", true}, Case{"none", false}}) {
         SCOPED_TRACE(c.answer);
         TerminalChild child({.arguments = {"console-ctrl", c.answer, kLineMode}});
-        ASSERT_TRUE(child.started());
+        ASSERT_TRUE(child.Started());
         ASSERT_EQ(child.NextLine("ready"), "ready \xc3\xbc");
         child.CloseTerminal();
-        const auto status = child.End();
+        const auto status = child.WaitStatus();
         // Handled, the program lives on and finds its terminal gone.
         if (c.handled) {
             EXPECT_TRUE(ExitedWith(status, static_cast<int>(ERROR_BROKEN_PIPE)));
