@@ -7,7 +7,6 @@ namespace ui {
 
 namespace {
 
-constexpr int kOkButton = 1;
 constexpr int kNameLine = 1019;
 constexpr int kCopyrightLine = 1020;
 
@@ -23,7 +22,7 @@ AboutBox CAboutDlg::Content() {
     if (const std::wstring copyright = own.String(L"LegalCopyright"); !copyright.empty()) {
         box.texts[kCopyrightLine] = copyright;
     }
-    box.texts[kOkButton] = app::Text(1);
+    box.texts[kAboutOkButton] = app::Text(1);
     return box;
 }
 

@@ -7,6 +7,8 @@
 namespace ui {
 
 inline constexpr int kAboutDialog = 100;
+// The box's OK button, its only way out.
+inline constexpr int kAboutOkButton = 1;
 
 class CAboutDlg {
 public:

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "ui/about_dlg.h"
 #include "ui/qt/qt_controls.h"
 #include "ui/qt/qt_text.h"
 
@@ -16,25 +17,17 @@ namespace ui {
 
 namespace {
 
-constexpr int kOkButton = 1;
-
-void SetText(QWidget& control, const QString& text) {
-    if (auto* button = qobject_cast<QAbstractButton*>(&control)) button->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(&control)) label->setText(text);
-    else if (auto* group = qobject_cast<QGroupBox*>(&control)) group->setTitle(text);
-}
-
 // Without its layout: one label per text and an OK button.
 void BuildFallback(QDialog& dialog, const AboutBox& box) {
     auto* column = new QVBoxLayout(&dialog);
     for (const auto& [id, text] : box.texts) {
-        if (id == kOkButton) continue;
+        if (id == kAboutOkButton) continue;
         auto* label = new QLabel(TextToQt(text), &dialog);
         label->setTextFormat(Qt::PlainText);
         column->addWidget(label);
     }
     auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setObjectName(QString::number(kOkButton));
+    ok->setObjectName(QString::number(kAboutOkButton));
     column->addWidget(ok, 0, Qt::AlignHCenter);
 }
 
@@ -55,10 +48,10 @@ void RunAboutDialog(QWidget* owner, const AboutBox& box, const WhenOpened& whenO
     if (!box.caption.empty()) dialog.setWindowTitle(ToQt(box.caption));
     for (const auto& [id, text] : box.texts) {
         if (auto* control = dialog.findChild<QWidget*>(QString::number(id), Qt::FindDirectChildrenOnly)) {
-            SetText(*control, TextToQt(text));
+            SetWidgetText(*control, TextToQt(text));
         }
     }
-    if (auto* ok = dialog.findChild<QPushButton*>(QString::number(kOkButton), Qt::FindDirectChildrenOnly)) {
+    if (auto* ok = dialog.findChild<QPushButton*>(QString::number(kAboutOkButton), Qt::FindDirectChildrenOnly)) {
         ok->setDefault(true);
         ok->setFocus();
         QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);

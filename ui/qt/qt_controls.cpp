@@ -1,5 +1,6 @@
 #include "ui/qt/qt_controls.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -145,6 +146,15 @@ QFont DialogFont(const platform::DialogTemplate& layout) {
 QSize LayoutSize(const platform::DialogTemplate& layout) {
     const Rect rect = DialogToPixels(layout.rect);
     return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void SetWidgetText(QWidget& widget, const QString& text) {
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget)) button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(&widget)) label->setText(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(&widget)) edit->setText(text);
+    else if (auto* log = qobject_cast<QPlainTextEdit*>(&widget)) log->setPlainText(text);
+    else if (auto* box = qobject_cast<QGroupBox*>(&widget)) box->setTitle(text);
+    else widget.setWindowTitle(text);
 }
 
 QSize ControlSize(const QWidget& widget, const DialogItem& item) {

@@ -33,6 +33,11 @@ QWidget* CreateControl(const platform::DialogItem& item, QWidget& window);
 // the next group start share an exclusive button group.
 void BuildControls(QWidget& window, const platform::DialogTemplate& layout);
 
+// Shows the text in the widget the way its kind shows one: a button's label,
+// a static's text, an edit field's content, a group box's title; a window's
+// caption for any other widget.
+void SetWidgetText(QWidget& widget, const QString& text);
+
 // The size of the widget the template's rectangle gives; for a list, whose
 // template height includes its opened list, the closed height.
 QSize ControlSize(const QWidget& widget, const platform::DialogItem& item);

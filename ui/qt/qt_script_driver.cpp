@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/text.h"
+#include "ui/about_dlg.h"
 #include "ui/folder_browse.h"
 #include "ui/qt/qt_folder_dialog.h"
 #include "ui/qt/qt_system_menu.h"
@@ -175,7 +176,7 @@ void QtScriptDriver::AnswerBox(QWidget& box) {
     if (next != nullptr && next->kind == ActionKind::Answer) answer = actions_.Take().answer;
     QAbstractButton* button = nullptr;
     if (message == nullptr) {
-        button = box.findChild<QAbstractButton*>(QStringLiteral("1"));
+        button = box.findChild<QAbstractButton*>(QString::number(kAboutOkButton));
     } else if (answer) {
         button = box.findChild<QAbstractButton*>(QString::number(static_cast<int>(*answer)));
         if (button == nullptr) {

@@ -343,13 +343,7 @@ void QtView::MoveControl(ControlRef control, const Rect& rect) {
 void QtView::SetControlText(ControlRef control, const std::wstring& text) {
     QWidget* widget = impl_->Control(control);
     if (widget == nullptr) return;
-    const QString qtText = TextToQt(text);
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(qtText);
-    else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(qtText);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(qtText);
-    else if (auto* log = qobject_cast<QPlainTextEdit*>(widget)) log->setPlainText(qtText);
-    else if (auto* box = qobject_cast<QGroupBox*>(widget)) box->setTitle(qtText);
-    else widget->setWindowTitle(qtText);
+    SetWidgetText(*widget, TextToQt(text));
 }
 
 std::wstring QtView::ControlText(ControlRef control) const {

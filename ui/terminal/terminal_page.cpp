@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "ui/control_kind.h"
+#include "ui/install_dlg.h"
 
 namespace ui::terminal {
 
@@ -11,9 +12,6 @@ namespace {
 
 using script::ControlState;
 
-constexpr int kBackButton = 3;
-constexpr int kNextButton = 1;
-constexpr int kExitButton = 2;
 constexpr int kBarWidth = 40;
 
 std::wstring Number(std::size_t n) { return L"(" + std::to_wstring(n) + L") "; }
@@ -122,7 +120,7 @@ public:
 
     void Buttons() {
         std::wstring taken;
-        for (const int command : {kBackButton, kNextButton, kExitButton}) {
+        for (const int command : {kBackCommand, kNextCommand, kExitCommand}) {
             const ControlState* state = parts_.windows->Find({kFrameWindow, command});
             if (state == nullptr || !state->visible) continue;
             FrameButton button;

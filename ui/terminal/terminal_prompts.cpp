@@ -18,8 +18,6 @@ namespace {
 
 using app::MessageResult;
 
-constexpr int kKeyWaitMs = 200;
-
 std::wstring ButtonName(MessageResult button) {
     switch (button) {
         case MessageResult::Ok: return L"OK";

@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/text.h"
+#include "ui/install_dlg.h"
 #include "ui/pages.h"
 #include "ui/script/script.h"
 #include "ui/script/script_view.h"
@@ -22,12 +23,8 @@ namespace {
 using script::Action;
 using script::ActionKind;
 
-constexpr int kAboutCommand = 16;
-constexpr int kCloseCommand = 2;
 // At most this often the frame is drawn again while work runs.
 constexpr auto kRedrawPause = std::chrono::milliseconds(50);
-// How long a key wait lasts before the view looks at close requests.
-constexpr int kKeyWaitMs = 200;
 
 const std::wstring kEscape = L"\x1b";
 const std::wstring kClearScreen = kEscape + L"[H" + kEscape + L"[2J";
@@ -267,7 +264,7 @@ void TerminalView::Perform(Action action) {
 bool TerminalView::closeRequested() const { return closeSignalled || io_.Gone(); }
 
 void TerminalView::CloseRequest() {
-    Perform(Command(ActionKind::Press, kCloseCommand));
+    Perform(Command(ActionKind::Press, kExitCommand));
 }
 
 void TerminalView::StepList(ControlRef list, int by) {

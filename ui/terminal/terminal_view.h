@@ -96,6 +96,9 @@ public:
     void PumpMessages() override;
 
 private:
+    // How long a key wait lasts before the view looks at close requests.
+    static constexpr int kKeyWaitMs = 200;
+
     // The frame changed: it is drawn again soon (at once when `now`).
     void Changed(bool now = false);
     void Draw();
