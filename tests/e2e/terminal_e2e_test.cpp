@@ -115,16 +115,25 @@ TEST_F(TerminalEndToEndTest, CustomModeTakesAFolderTypedOnThePromptLine) {
     EXPECT_TRUE(fs::exists(host(L"C:\\Apps\\Carpentix\\Uninstall.ulog")));
 }
 
-// Ctrl+C is the close box: the exit question, answered No, keeps the
-// wizard; answered Yes, ends it with nothing installed.
+// Ctrl+C, typed or sent as an interrupt signal, is the close box each time:
+// the exit question, answered No, keeps the wizard; answered Yes, ends it
+// with nothing installed.
 TEST_F(TerminalEndToEndTest, CtrlCAsksBeforeLeavingLikeTheCloseBox) {
-    auto installer = Start();
-    ASSERT_TRUE(Step(*installer, "Select Installation Langage", "\x03"));
-    ASSERT_TRUE(Step(*installer, "Do you still confirm exit Installation ?", "n"));
-    ASSERT_TRUE(Step(*installer, "Select Installation Langage", "\x03"));
-    ASSERT_TRUE(Step(*installer, "Do you still confirm exit Installation ?", "y"));
-    EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
-    EXPECT_FALSE(fs::exists(host(kProductFolder)));
+    for (const bool typed : {true, false}) {
+        SCOPED_TRACE(typed ? "typed" : "signal");
+        auto installer = Start();
+        auto interrupt = [&] {
+            if (typed) installer->Type("\x03");
+            else installer->Signal(SIGINT);
+        };
+        for (const char* answer : {"n", "y"}) {
+            ASSERT_TRUE(installer->WaitFor("Select Installation Langage")) << installer->Shown();
+            interrupt();
+            ASSERT_TRUE(Step(*installer, "Do you still confirm exit Installation ?", answer));
+        }
+        EXPECT_EQ(installer->Wait(), 0) << installer->Shown();
+        EXPECT_FALSE(fs::exists(host(kProductFolder)));
+    }
 }
 
 // A closed terminal (or an interrupt from outside) while the files are

@@ -358,13 +358,18 @@ int TerminalView::RunFrame(FrameEvents& events) {
     closeSent_ = false;
     Changed(true);
     while (!result_) {
-        if (closeSignalled || io_.Gone()) {
+        // A signal is the close box each time it comes; a terminal that is
+        // gone asks once, and no one is left to answer a second time.
+        if (closeSignalled.exchange(false)) {
+            CloseRequest();
+            continue;
+        }
+        if (io_.Gone()) {
             if (closeSent_) {
                 EndFrame(static_cast<int>(app::MessageResult::Cancel));
                 break;
             }
             closeSent_ = true;
-            closeSignalled = false;
             CloseRequest();
             continue;
         }
@@ -386,10 +391,7 @@ void TerminalView::PumpMessages() {
     for (Key key = io_.ReadKey(0); key.kind != Key::None && key.kind != Key::Closed; key = io_.ReadKey(0)) {
         if (key.kind == Key::Interrupt || key.kind == Key::Escape) CloseRequest();
     }
-    if (closeSignalled) {
-        closeSignalled = false;
-        CloseRequest();
-    }
+    if (closeSignalled.exchange(false)) CloseRequest();
     if (dirty_) Changed();
 }
 
