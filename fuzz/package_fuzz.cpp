@@ -50,13 +50,19 @@ package::notification::result Answer(const package::notification& note) {
 
 // The block-wise pass may only confirm what the sequential one says.
 void Verify(const std::uint8_t* data, std::size_t size) {
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size),
-                              std::ios::in | std::ios::binary);
-    const bool intact = package::VerifyPackage(stream);
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::istringstream stream(text, std::ios::in | std::ios::binary);
+    const bool intact = package::VerifyPackage(stream, 1);
     const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
     const std::optional<bool> fast = package::VerifyBlocksInParallel(bytes, 2);
     if (fast && (!*fast || !intact)) std::abort();
-    if (package::VerifyPackage(bytes) != intact) std::abort();
+    // A stream read a window at a time, windows small enough to cut blocks.
+    std::istringstream windowed(text, std::ios::in | std::ios::binary);
+    const auto source = package::StreamBytes::Open(windowed, 4096);
+    const std::optional<bool> inWindows = package::VerifyBlocksInParallel(*source, 2);
+    if (inWindows && (!*inWindows || !intact)) std::abort();
+    std::istringstream again(text, std::ios::in | std::ios::binary);
+    if (package::VerifyPackage(again, 2) != intact) std::abort();
 }
 
 // A notification as text, with the run's own folder replaced.
@@ -85,12 +91,17 @@ std::string Describe(const package::notification& note, const std::wstring& root
 }
 
 // The notifications of ExtractAll over the bytes as the installer holds
-// its package, into a folder of the run's own.
-std::vector<std::string> Extraction(const std::uint8_t* data, std::size_t size, unsigned threads,
+// its package in memory, or as a stream read a window at a time, into a
+// folder of the run's own.
+enum class Held { inMemory, asStream };
+
+std::vector<std::string> Extraction(const std::uint8_t* data, std::size_t size, unsigned threads, Held held,
                                     const std::wstring& root) {
     static const char kNothing = 0;
     const char* begin = size == 0 ? &kNothing : reinterpret_cast<const char*>(data);
-    boost::iostreams::stream<boost::iostreams::array_source> stream(begin, begin + size);
+    boost::iostreams::stream<boost::iostreams::array_source> memory(begin, begin + size);
+    std::istringstream file(std::string(begin, size), std::ios::in | std::ios::binary);
+    std::istream& stream = held == Held::inMemory ? static_cast<std::istream&>(memory) : file;
     package::ExtractOptions options;
     options.wait = [](std::chrono::milliseconds) {};
     options.threads = threads;
@@ -109,7 +120,10 @@ std::vector<std::string> Extraction(const std::uint8_t* data, std::size_t size, 
 void CompareExtractions(const std::uint8_t* data, std::size_t size) {
     const std::wstring one = std::wstring(kInstall) + L"\\One";
     const std::wstring two = std::wstring(kInstall) + L"\\Two";
-    if (Extraction(data, size, 1, one) != Extraction(data, size, 2, two)) std::abort();
+    const std::wstring three = std::wstring(kInstall) + L"\\Three";
+    const std::vector<std::string> reference = Extraction(data, size, 1, Held::inMemory, one);
+    if (Extraction(data, size, 2, Held::inMemory, two) != reference) std::abort();
+    if (Extraction(data, size, 2, Held::asStream, three) != reference) std::abort();
 }
 
 // Offers each chunk the way boost's copy does: again and again until the

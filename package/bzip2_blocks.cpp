@@ -45,51 +45,44 @@ std::uint16_t PairAt(std::span<const std::byte> bytes, std::size_t i) {
     return static_cast<std::uint16_t>((std::to_integer<unsigned>(bytes[i]) << 8) | std::to_integer<unsigned>(bytes[i + 1]));
 }
 
-bool ValidHeader(std::span<const std::byte> bytes) {
-    if (bytes.size() < 4) return false;
-    const auto at = [&bytes](std::size_t i) { return std::to_integer<char>(bytes[i]); };
-    return at(0) == 'B' && at(1) == 'Z' && at(2) == 'h' && at(3) >= '1' && at(3) <= '9';
-}
+// A magic and the CRC after it.
+constexpr std::uint64_t kMagicAndCrcBits = kMagicBits + kCrcBits;
 
 // Records the magics in bit order; false once the end-of-stream magic ends
 // the search.
-class LayoutBuilder {
+class ScanBuilder {
 public:
-    LayoutBuilder(std::span<const std::byte> bytes, Bzip2Layout& layout) : bytes_(bytes), layout_(layout) {}
+    ScanBuilder(std::span<const std::byte> bytes, Bzip2Scan& scan) : bytes_(bytes), scan_(scan) {}
 
     bool Found(std::uint64_t bit, std::uint64_t magic) {
+        const auto crc = static_cast<std::uint32_t>(ReadBits(bytes_, bit + kMagicBits, kCrcBits).value_or(0));
+        if (!scan_.blocks.empty()) scan_.blocks.back().endBit = bit;
         if (magic == kBlockMagic) {
-            CloseBlock(bit);
-            const auto crc = ReadBits(bytes_, bit + kMagicBits, kCrcBits);
-            layout_.blocks.push_back(Bzip2Block{bit, bit, static_cast<std::uint32_t>(crc.value_or(0))});
+            scan_.blocks.push_back(Bzip2Block{bit, bit, crc});
             return true;
         }
-        CloseBlock(bit);
-        endMagic_ = bit;
+        scan_.endMagicBit = bit;
+        scan_.combinedCrc = crc;
         return false;
     }
 
-    std::optional<std::uint64_t> endMagic() const { return endMagic_; }
-
 private:
-    void CloseBlock(std::uint64_t bit) {
-        if (!layout_.blocks.empty()) layout_.blocks.back().endBit = bit;
-    }
-
     std::span<const std::byte> bytes_;
-    Bzip2Layout& layout_;
-    std::optional<std::uint64_t> endMagic_;
+    Bzip2Scan& scan_;
 };
 
-// Checks every bit position of bytes [first, last) for either magic, in bit
-// order; false once the end-of-stream magic was found.
-bool CheckAround(std::span<const std::byte> bytes, std::size_t first, std::size_t last, LayoutBuilder& builder) {
+// Checks every bit position from `fromBit` in bytes [first, last) for either
+// magic, in bit order; false once the end-of-stream magic was found or the
+// magics no longer fit.
+bool CheckAround(std::span<const std::byte> bytes, std::uint64_t fromBit, std::size_t first, std::size_t last,
+                 ScanBuilder& builder) {
+    const std::uint64_t available = 8 * std::uint64_t{bytes.size()};
     for (std::size_t i = first; i < last; ++i) {
         for (unsigned k = 0; k < 8; ++k) {
             const std::uint64_t bit = 8 * std::uint64_t{i} + k;
-            if (bit < kStreamHeaderBits) continue;
+            if (bit < fromBit) continue;
+            if (available - bit < kMagicAndCrcBits) return false;
             const auto value = ReadBits(bytes, bit, kMagicBits);
-            if (!value) return true;
             if ((*value == kBlockMagic || *value == kEndOfStreamMagic) && !builder.Found(bit, *value)) return false;
         }
     }
@@ -97,6 +90,34 @@ bool CheckAround(std::span<const std::byte> bytes, std::size_t first, std::size_
 }
 
 }  // namespace
+
+std::optional<char> Bzip2Level(std::span<const std::byte> stream) {
+    if (stream.size() < 4) return std::nullopt;
+    const auto at = [&stream](std::size_t i) { return std::to_integer<char>(stream[i]); };
+    if (at(0) != 'B' || at(1) != 'Z' || at(2) != 'h' || at(3) < '1' || at(3) > '9') return std::nullopt;
+    return at(3);
+}
+
+std::uint64_t StreamEndByte(std::uint64_t endMagicBit) { return (endMagicBit + kMagicAndCrcBits + 7) / 8; }
+
+std::uint32_t CombineBlockCrc(std::uint32_t combined, std::uint32_t blockCrc) {
+    return ((combined << 1) | (combined >> 31)) ^ blockCrc;
+}
+
+Bzip2Scan ScanBzip2Magics(std::span<const std::byte> bytes, std::uint64_t fromBit) {
+    Bzip2Scan scan;
+    ScanBuilder builder(bytes, scan);
+    const MagicPairs& pairs = Pairs();
+    // A magic starting in byte i puts a known pair at a multiple of four in
+    // bytes i+1 to i+4: the first position worth a look is the first
+    // multiple of four past the byte of fromBit.
+    const std::uint64_t firstByte = fromBit / 8;
+    for (std::uint64_t j = (firstByte + 4) / 4 * 4; j + 1 < bytes.size(); j += 4) {
+        const auto at = static_cast<std::size_t>(j);
+        if (pairs.Has(PairAt(bytes, at)) && !CheckAround(bytes, fromBit, at - 4, at, builder)) break;
+    }
+    return scan;
+}
 
 std::optional<std::uint64_t> ReadBits(std::span<const std::byte> bytes, std::uint64_t bitOffset, unsigned count) {
     if (count > 56) return std::nullopt;
@@ -113,23 +134,16 @@ std::optional<std::uint64_t> ReadBits(std::span<const std::byte> bytes, std::uin
 }
 
 std::optional<Bzip2Layout> ScanBzip2Blocks(std::span<const std::byte> stream) {
-    if (!ValidHeader(stream)) return std::nullopt;
+    const std::optional<char> level = Bzip2Level(stream);
+    if (!level) return std::nullopt;
+    Bzip2Scan scan = ScanBzip2Magics(stream, kStreamHeaderBits);
+    if (!scan.endMagicBit) return std::nullopt;
     Bzip2Layout layout;
-    layout.level = std::to_integer<char>(stream[3]);
-    LayoutBuilder builder(stream, layout);
-    const MagicPairs& pairs = Pairs();
-    // A magic after the header starts in byte 4 or later, so its pair sits
-    // at byte 5 or later: the first pair position worth a look is 8.
-    for (std::size_t j = 8; j + 1 < stream.size(); j += 4) {
-        if (pairs.Has(PairAt(stream, j)) && !CheckAround(stream, j - 4, j, builder)) break;
-    }
-    const auto endMagic = builder.endMagic();
-    if (!endMagic) return std::nullopt;
-    const auto combined = ReadBits(stream, *endMagic + kMagicBits, kCrcBits);
-    if (!combined) return std::nullopt;
-    layout.endMagicBit = *endMagic;
-    layout.combinedCrc = static_cast<std::uint32_t>(*combined);
-    layout.endByte = static_cast<std::size_t>((*endMagic + kMagicBits + kCrcBits + 7) / 8);
+    layout.level = *level;
+    layout.blocks = std::move(scan.blocks);
+    layout.endMagicBit = *scan.endMagicBit;
+    layout.combinedCrc = scan.combinedCrc;
+    layout.endByte = static_cast<std::size_t>(StreamEndByte(*scan.endMagicBit));
     return layout;
 }
 
@@ -137,7 +151,7 @@ namespace {
 
 std::uint32_t CombinedCrc(const std::vector<Bzip2Block>& blocks) {
     std::uint32_t combined = 0;
-    for (const Bzip2Block& block : blocks) combined = ((combined << 1) | (combined >> 31)) ^ block.crc;
+    for (const Bzip2Block& block : blocks) combined = CombineBlockCrc(combined, block.crc);
     return combined;
 }
 

@@ -34,6 +34,28 @@ struct Bzip2Layout {
     std::size_t endByte = 0;  // just past the padding after the combined CRC
 };
 
+// The blocks whose magics lie at or after `fromBit`, each closed by the magic
+// after it, up to the first end-of-stream magic. A magic counts only when it
+// and the 32-bit CRC after it lie within the bytes, so a scan of a window cut
+// from a longer stream never reads a CRC cut in half. The last block stays
+// open (endBit == startBit) unless the end-of-stream magic closes it.
+struct Bzip2Scan {
+    std::vector<Bzip2Block> blocks;
+    std::optional<std::uint64_t> endMagicBit;
+    std::uint32_t combinedCrc = 0;  // read when endMagicBit is set
+};
+Bzip2Scan ScanBzip2Magics(std::span<const std::byte> bytes, std::uint64_t fromBit);
+
+// The stream's level digit; empty when the bytes do not start with "BZh" and
+// a digit 1 to 9.
+std::optional<char> Bzip2Level(std::span<const std::byte> stream);
+
+// The byte just past the padding after the combined CRC.
+std::uint64_t StreamEndByte(std::uint64_t endMagicBit);
+
+// CRCs of blocks in order combined as the trailer stores them.
+std::uint32_t CombineBlockCrc(std::uint32_t combined, std::uint32_t blockCrc);
+
 // Empty when the bytes do not start with a bzip2 header or hold no complete
 // end-of-stream trailer. Everything after the first end-of-stream magic is
 // left to the caller (endByte says where the stream stopped).

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "package/compress_error.h"
+#include "package/compressed_bytes.h"
 #include "package/decode_threads.h"
 #include "package/decompression.h"
 #include "package/error_report.h"
@@ -35,15 +36,18 @@ std::span<const std::byte> PackageBytes() {
 }
 
 // The bytes from the stream's position to its end when the stream is the
-// in-memory package OpenPackage gives; empty for any other stream.
-std::optional<std::span<const std::byte>> InMemoryRest(std::istream& package) {
-    auto* memory = dynamic_cast<PackageStream*>(&package);
-    if (memory == nullptr || !memory->is_open() || package.fail()) return std::nullopt;
-    const auto [begin, end] = (*memory)->input_sequence();
-    const std::streamoff position = package.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (position < 0 || position > end - begin) return std::nullopt;
-    return std::span<const std::byte>(reinterpret_cast<const std::byte*>(begin + position),
-                                      static_cast<std::size_t>(end - begin - position));
+// in-memory package OpenPackage gives, in place; a seekable stream read a
+// window at a time otherwise; nothing for a stream that cannot seek.
+std::unique_ptr<CompressedBytes> BytesOf(std::istream& package, std::size_t readWindow = 0) {
+    if (package.fail()) return nullptr;
+    if (auto* memory = dynamic_cast<PackageStream*>(&package); memory != nullptr && memory->is_open()) {
+        const auto [begin, end] = (*memory)->input_sequence();
+        const std::streamoff position = package.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+        if (position < 0 || position > end - begin) return nullptr;
+        return std::make_unique<MemoryBytes>(std::span<const std::byte>(
+            reinterpret_cast<const std::byte*>(begin + position), static_cast<std::size_t>(end - begin - position)));
+    }
+    return StreamBytes::Open(package, readWindow != 0 ? readWindow : StreamBytes::kDefaultWindow);
 }
 
 // Decompresses the stream from its position into nothing; the one judge of
@@ -80,23 +84,20 @@ std::unique_ptr<std::istream> OpenPackage() {
     return std::make_unique<PackageStream>(begin, begin + bytes.size());
 }
 
-bool VerifyPackage(std::istream& package) {
-    if (const auto bytes = InMemoryRest(package)) {
-        if (VerifyBlocksInParallel(*bytes, DecodeThreads()) == std::optional<bool>(true)) {
+bool VerifyPackage(std::istream& package, unsigned threads) {
+    if (threads == 0) threads = DecodeThreads();
+    const std::istream::pos_type start = package.tellg();
+    if (const std::unique_ptr<CompressedBytes> bytes = threads > 1 ? BytesOf(package) : nullptr) {
+        const bool intact = VerifyBlocksInParallel(*bytes, threads) == std::optional<bool>(true);
+        package.clear();
+        if (intact) {
             // Left where the sequential pass leaves it: read to the end.
-            package.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
+            package.seekg(0, std::ios::end);
             return true;
         }
+        package.seekg(start);
     }
     return VerifySequentially(package);
-}
-
-bool VerifyPackage(std::span<const std::byte> bytes) {
-    if (VerifyBlocksInParallel(bytes, DecodeThreads()) == std::optional<bool>(true)) return true;
-    static const char kNothing = 0;
-    const char* begin = bytes.empty() ? &kNothing : reinterpret_cast<const char*>(bytes.data());
-    PackageStream stream(begin, begin + bytes.size());
-    return VerifySequentially(stream);
 }
 
 bool ExtractAll(std::istream& package, const Destinations& folders, const Callback& callback,
@@ -107,8 +108,8 @@ bool ExtractAll(std::istream& package, const Destinations& folders, const Callba
         if (callback) callback(notification::start{});
         extractor.emplace(folders, callback, options.wait ? RetryWait(options.wait) : RetryWait(SleepWait));
         const unsigned threads = options.threads != 0 ? options.threads : DecodeThreads();
-        const std::optional<std::span<const std::byte>> bytes = threads > 1 ? InMemoryRest(package) : std::nullopt;
-        const std::uint64_t compressed = bytes ? ExtractFromMemory(*bytes, package, threads, *extractor)
+        const std::unique_ptr<CompressedBytes> bytes = threads > 1 ? BytesOf(package, options.readWindow) : nullptr;
+        const std::uint64_t compressed = bytes ? ExtractInParallel(*bytes, package, threads, *extractor)
                                                : ExtractSequentially(package, *extractor);
         // Empty entries behind the last data byte are still created: the
         // directory announces them and the caller records them.

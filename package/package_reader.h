@@ -21,14 +21,12 @@ namespace package {
 std::unique_ptr<std::istream> OpenPackage();
 
 // Decompresses the whole stream into nothing: true when it is one intact
-// bzip2 stream read to its end. The package OpenPackage gives is first tried
-// block by block on several threads (see DecodeThreads); any other stream is
-// read from start to end.
-bool VerifyPackage(std::istream& package);
-
-// The same answer over bytes in memory, tried block by block on several
-// threads first.
-bool VerifyPackage(std::span<const std::byte> bytes);
+// bzip2 stream read to its end. A seekable stream is first tried block by
+// block on several threads (see DecodeThreads): the package OpenPackage
+// gives in place, any other a bounded window at a time. A stream that cannot
+// seek is read from start to end, and so is any stream when `threads` is 1.
+// 0 threads means DecodeThreads().
+bool VerifyPackage(std::istream& package, unsigned threads = 0);
 
 // What a caller may change about an extraction.
 struct ExtractOptions {
@@ -36,9 +34,12 @@ struct ExtractOptions {
     // checksum; empty means sleeping. Tests record the waits instead.
     std::function<void(std::chrono::milliseconds)> wait;
     // Threads decoding the package ahead of the extraction; 0 means
-    // DecodeThreads(). Only the package OpenPackage gives is decoded on
-    // several threads, and the notifications are the same either way.
+    // DecodeThreads(). A stream that cannot seek is decoded on the calling
+    // thread alone; the notifications are the same either way.
     unsigned threads = 0;
+    // Compressed bytes held at a time while a stream not in memory is
+    // decoded on several threads; 0 means StreamBytes::kDefaultWindow.
+    std::size_t readWindow = 0;
 };
 
 // Extracts every entry into its folder (see the notifications); true on

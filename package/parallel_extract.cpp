@@ -2,8 +2,8 @@
 
 #include <optional>
 
+#include "package/block_windows.h"
 #include "package/bzip2_block_stream.h"
-#include "package/bzip2_blocks.h"
 #include "package/chunk_feeder.h"
 #include "package/decompression.h"
 #include "package/sequential_extract.h"
@@ -18,14 +18,13 @@ namespace {
 // are handed on ahead of a possible fall-back.
 constexpr auto kHeldBack = static_cast<std::size_t>(2 * kChunkSize);
 
-std::optional<Bzip2Layout> OneStreamLayout(std::span<const std::byte> bytes) {
+// The next batch; empty also when there is no memory for it.
+std::optional<BlockBatch> NextBatch(BlockWindows& windows) {
     try {
-        std::optional<Bzip2Layout> layout = ScanBzip2Blocks(bytes);
-        if (layout && OneStreamOfBlocks(*layout, bytes.size())) return layout;
+        return windows.Next();
     } catch (...) {
-        // No memory for the layout: the sequential pass needs none.
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
 // Starts the workers; false when even that fails for want of memory.
@@ -66,21 +65,33 @@ bool FeedBlocks(std::span<const std::byte> bytes, const Bzip2Layout& layout, uns
 
 }  // namespace
 
-std::uint64_t ExtractFromMemory(std::span<const std::byte> bytes, std::istream& package, unsigned threads,
+std::uint64_t ExtractInParallel(CompressedBytes& bytes, std::istream& package, unsigned threads,
                                 PackageExtractor& extractor, DecodeWindow window) {
-    const std::optional<Bzip2Layout> layout = threads > 1 ? OneStreamLayout(bytes) : std::nullopt;
-    if (!layout) return ExtractSequentially(package, extractor);
+    const std::istream::pos_type start = package.tellg();
+    // Reading `bytes` may move the package stream: the sequential pass
+    // starts again where the package does.
+    const auto sequentially = [&package, &extractor, start](std::uint64_t delivered) {
+        package.clear();
+        package.seekg(start);
+        return ExtractSequentially(package, extractor, delivered);
+    };
+    if (threads <= 1) return ExtractSequentially(package, extractor);
+    BlockWindows windows(bytes);
+    std::optional<BlockBatch> batch = NextBatch(windows);
+    if (!batch) return sequentially(0);
     ChunkFeeder feeder(extractor, kHeldBack);
-    if (!FeedBlocks(bytes, *layout, threads, window, feeder)) {
+    for (; batch; batch = NextBatch(windows)) {
         // The sequential pass judges the rest, from the first byte not yet handed on.
-        return ExtractSequentially(package, extractor, feeder.delivered());
+        if (!FeedBlocks(batch->bytes, batch->layout, threads, window, feeder)) return sequentially(feeder.delivered());
     }
-    // Every block decoded with its CRC and the layout's combined CRC
-    // matches their CRCs: the sequential pass would reach the stream's end
-    // without an error, having read the whole package.
+    if (!windows.WholeStream()) return sequentially(feeder.delivered());
+    // Every block decoded with its CRC and their CRCs combine to the
+    // stored one: the sequential pass would reach the stream's end without
+    // an error, having read the whole package.
     feeder.Finish();
-    package.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in);
-    return bytes.size();
+    package.clear();
+    package.seekg(0, std::ios::end);
+    return windows.endByte();
 }
 
 }  // namespace package

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "package/block_windows.h"
 #include "package/bzip2_block_stream.h"
-#include "package/bzip2_blocks.h"
 
 namespace package {
 
@@ -55,18 +55,25 @@ private:
 
 }  // namespace
 
-std::optional<bool> VerifyBlocksInParallel(std::span<const std::byte> package, unsigned threads) {
+std::optional<bool> VerifyBlocksInParallel(CompressedBytes& package, unsigned threads) {
     if (threads <= 1) return std::nullopt;
     try {
-        const std::optional<Bzip2Layout> layout = ScanBzip2Blocks(package);
-        if (!layout || !OneStreamOfBlocks(*layout, package.size())) return std::nullopt;
-        BlockPool pool(package, *layout);
-        const auto count = static_cast<unsigned>(std::min<std::size_t>(threads, layout->blocks.size()));
-        if (!pool.Run(count)) return std::nullopt;
+        BlockWindows windows(package);
+        while (const std::optional<BlockBatch> batch = windows.Next()) {
+            BlockPool pool(batch->bytes, batch->layout);
+            const auto count = static_cast<unsigned>(std::min<std::size_t>(threads, batch->layout.blocks.size()));
+            if (!pool.Run(count)) return std::nullopt;
+        }
+        if (!windows.WholeStream()) return std::nullopt;
         return true;
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<bool> VerifyBlocksInParallel(std::span<const std::byte> package, unsigned threads) {
+    MemoryBytes bytes(package);
+    return VerifyBlocksInParallel(bytes, threads);
 }
 
 }  // namespace package

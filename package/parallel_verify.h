@@ -9,11 +9,14 @@
 #include <optional>
 #include <span>
 
+#include "package/compressed_bytes.h"
+
 namespace package {
 
 // true when the bytes are exactly one bzip2 stream of at least two blocks,
 // each of which decodes, in order and without a gap, with the stored
 // combined CRC and nothing after the stream; otherwise empty.
+std::optional<bool> VerifyBlocksInParallel(CompressedBytes& package, unsigned threads);
 std::optional<bool> VerifyBlocksInParallel(std::span<const std::byte> package, unsigned threads);
 
 }  // namespace package

@@ -9,7 +9,9 @@
 #include <bitset>
 #include <cstring>
 
+#include "package/block_windows.h"
 #include "package/bzip2_block_stream.h"
+#include "package/compressed_bytes.h"
 #include "tests/package/bzip2_test_streams.h"
 
 namespace {
@@ -161,6 +163,95 @@ TEST(ReadBits, ReadsAcrossBytesAndRefusesToRunPastTheEnd) {
     EXPECT_EQ(package::ReadBits(bytes, 24, 0), 0u);
     EXPECT_FALSE(package::ReadBits(bytes, 17, 8));
     EXPECT_FALSE(package::ReadBits(bytes, 25, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Each block the windows hand out made into a stream of its own, which says
+// what bits it holds wherever its batch starts, and the end they report.
+struct Handed {
+    std::vector<Bytes> blocks;
+    std::size_t batches = 0;
+    bool whole = false;
+    std::uint64_t endByte = 0;
+};
+
+Handed HandedOut(const Bytes& stream, std::size_t window) {
+    std::istringstream file = FileLike(stream);
+    const auto source = package::StreamBytes::Open(file, window);
+    Handed handed;
+    if (!source) return handed;
+    package::BlockWindows windows(*source);
+    while (const auto batch = windows.Next()) {
+        ++handed.batches;
+        for (const package::Bzip2Block& block : batch->layout.blocks) {
+            package::WrapBlockAsStream(batch->bytes, batch->layout.level, block, handed.blocks.emplace_back());
+        }
+    }
+    handed.whole = windows.WholeStream();
+    handed.endByte = handed.whole ? windows.endByte() : 0;
+    return handed;
+}
+
+std::vector<Bytes> WrappedBlocks(const Bytes& stream) {
+    std::vector<Bytes> blocks;
+    const auto layout = package::ScanBzip2Blocks(stream);
+    if (!layout) return blocks;
+    for (const package::Bzip2Block& block : layout->blocks) {
+        package::WrapBlockAsStream(stream, layout->level, block, blocks.emplace_back());
+    }
+    return blocks;
+}
+
+// Windows of any size that holds a block hand out the blocks the scan of
+// the whole stream finds, each once and in order, in several batches when
+// the window is smaller than the stream.
+TEST(BlockWindows, HandOutEveryBlockOnceInOrderWhateverTheWindow) {
+    const Bytes stream = Bzip2(Words(450000, 21), 1);
+    const std::vector<Bytes> expected = WrappedBlocks(stream);
+    ASSERT_EQ(expected.size(), 5u);
+    const std::size_t fits = WindowCuttingBlocks(stream);
+    for (const std::size_t window : {fits, fits + 1, fits + 5, 3 * fits, stream.size() - 1, stream.size(),
+                                     stream.size() + 100}) {
+        const Handed handed = HandedOut(stream, window);
+        EXPECT_TRUE(handed.blocks == expected) << window;
+        EXPECT_TRUE(handed.whole) << window;
+        EXPECT_EQ(handed.endByte, stream.size()) << window;
+        if (window < stream.size()) {
+            EXPECT_GT(handed.batches, 1u) << window;
+        }
+    }
+}
+
+// What the windows refuse, with the batches stopping before the blocks the
+// refusal concerns: the caller then decodes sequentially.
+TEST(BlockWindows, StopWhereTheStreamIsNotOneWholeStreamOfBlocks) {
+    const Bytes stream = Bzip2(Words(450000, 22), 1);
+    const std::size_t fits = WindowCuttingBlocks(stream);
+    const auto layout = package::ScanBzip2Blocks(stream);
+    ASSERT_TRUE(layout);
+    Bytes changedCombined = stream;
+    FlipBit(changedCombined, layout->endMagicBit + 48 + 1);
+    const Bytes oneBlock = Bzip2(Words(20000, 23), 1);
+    struct Refused {
+        const char* name;
+        Bytes bytes;
+        std::size_t window;
+    };
+    for (const Refused& r : {Refused{"cut", Bytes(stream.begin(), stream.end() - 20), fits},
+                             Refused{"combined crc", changedCombined, fits},
+                             Refused{"bytes after", Joined(stream, Bytes{std::byte{0}}), fits},
+                             Refused{"two streams", Joined(stream, oneBlock), fits},
+                             Refused{"one block", oneBlock, oneBlock.size()},
+                             Refused{"window smaller than a block", stream, fits / 4},
+                             Refused{"not bzip2", Words(5000, 24), 4096}}) {
+        const Handed handed = HandedOut(r.bytes, r.window);
+        EXPECT_FALSE(handed.whole) << r.name;
+        // The trailer is checked before the last batch goes out.
+        EXPECT_LT(handed.blocks.size(), layout->blocks.size()) << r.name;
+    }
 }
 
 }  // namespace

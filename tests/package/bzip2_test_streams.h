@@ -5,9 +5,11 @@
 #include <bzlib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,23 @@ inline void FlipBit(Bytes& bytes, std::uint64_t bit) {
 inline Bytes Joined(Bytes first, const Bytes& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
+}
+
+// The bytes as a seekable stream that is not the installer's in-memory one,
+// as a package file would be.
+inline std::istringstream FileLike(const Bytes& bytes) {
+    return std::istringstream(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                              std::ios::in | std::ios::binary);
+}
+
+// A read window that holds at least one whole block of the stream and the
+// magic after it, however the blocks fall, and cuts every stream of more
+// than two blocks.
+inline std::size_t WindowCuttingBlocks(const Bytes& bytes) {
+    const package::Bzip2Scan scan = package::ScanBzip2Magics(bytes, package::kStreamHeaderBits);
+    std::uint64_t largest = 0;
+    for (const auto& block : scan.blocks) largest = std::max(largest, (block.endBit - block.startBit) / 8);
+    return static_cast<std::size_t>(2 * largest + 64);
 }
 
 }  // namespace bzip2_testing

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream.hpp>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "package/bzip2_blocks.h"
+#include "package/compressed_bytes.h"
 #include "package/package_extractor.h"
 #include "package/package_reader.h"
 #include "tests/package/bzip2_test_streams.h"
@@ -29,10 +31,12 @@ namespace {
 
 using namespace package_testing;
 using bzip2_testing::Bzip2;
+using bzip2_testing::FileLike;
 using bzip2_testing::FlipBit;
 using bzip2_testing::Joined;
 using bzip2_testing::MagicsBitByBit;
 using bzip2_testing::SpellingMagic;
+using bzip2_testing::WindowCuttingBlocks;
 using bzip2_testing::Words;
 using package::notification;
 
@@ -158,18 +162,32 @@ struct Outcome {
     std::map<std::string, std::string> files;
 };
 
+
+
+// How the package is held: in memory as the installer holds it, or as a
+// stream read a window at a time (0: the default window).
+struct Held {
+    bool inMemory = true;
+    std::size_t readWindow = 0;
+};
+
+constexpr Held kInMemory{};
+
 class ParallelExtractTest : public ExtractTest {
 protected:
     // Extracts into folders of its own on this test's machine, decoding on
     // `threads` threads.
-    Outcome Run(const Bytes& compressed, unsigned threads, const Answers& answers) {
+    Outcome Run(const Bytes& compressed, unsigned threads, const Answers& answers, Held held = kInMemory) {
         const std::wstring root = std::wstring(kInstall) + L"\\run" + std::to_wstring(++runs_);
         events.clear();
         answer = [this, &answers](const Event& event) { return answers(event, events); };
-        InstallerStream stream = InstallerStreamOver(compressed);
+        InstallerStream memory = InstallerStreamOver(compressed);
+        std::istringstream file = FileLike(compressed);
+        std::istream& stream = held.inMemory ? static_cast<std::istream&>(memory) : file;
         package::ExtractOptions options;
         options.wait = [](std::chrono::milliseconds) {};
         options.threads = threads;
+        options.readWindow = held.readWindow;
         Outcome outcome;
         const std::thread::id caller = std::this_thread::get_id();
         bool otherThread = false;
@@ -186,14 +204,22 @@ protected:
         return outcome;
     }
 
-    // Runs sequentially, then on 2 and 3 threads, and expects the same.
+    // Runs sequentially, then on 2 and 3 threads in memory and on 2 as a
+    // stream read in windows, and expects the same.
     Outcome ExpectSameOutcome(const Bytes& compressed, const Answers& answers, const std::string& name) {
         const Outcome reference = Run(compressed, 1, answers);
-        for (const unsigned threads : {2u, 3u}) {
-            const Outcome outcome = Run(compressed, threads, answers);
-            EXPECT_EQ(outcome.extracted, reference.extracted) << name << ", " << threads << " threads";
-            ExpectSameLines(outcome.notifications, reference.notifications, name, threads);
-            EXPECT_TRUE(outcome.files == reference.files) << name << ", " << threads << " threads: other files";
+        struct Way {
+            unsigned threads;
+            Held held;
+            const char* how;
+        };
+        for (const Way& way : {Way{2, kInMemory, ""}, Way{3, kInMemory, ""}, Way{2, Held{false, 0}, " as a stream"},
+                               Way{2, Held{false, WindowCuttingBlocks(compressed)}, " in windows"}}) {
+            const std::string label = name + way.how;
+            const Outcome outcome = Run(compressed, way.threads, answers, way.held);
+            EXPECT_EQ(outcome.extracted, reference.extracted) << label << ", " << way.threads << " threads";
+            ExpectSameLines(outcome.notifications, reference.notifications, label, way.threads);
+            EXPECT_TRUE(outcome.files == reference.files) << label << ", " << way.threads << " threads: other files";
         }
         return reference;
     }
@@ -235,10 +261,12 @@ protected:
         return files;
     }
 
-    // ExtractFromMemory alone over a package stream with nothing to read,
-    // which only the block-parallel path can get through; the notifications
-    // as ExtractAll would send them.
-    std::vector<std::string> FromMemoryOnly(const Bytes& compressed, unsigned threads, package::DecodeWindow window) {
+    // The block-parallel path alone: the bytes from memory or read in
+    // windows of `readWindow` from a stream, and a package stream with
+    // nothing to read, which only that path can get through; the
+    // notifications as ExtractAll would send them.
+    std::vector<std::string> ParallelOnly(const Bytes& compressed, unsigned threads, package::DecodeWindow window,
+                                          std::size_t readWindow = 0) {
         const std::wstring root = std::wstring(kInstall) + L"\\run" + std::to_wstring(++runs_);
         events.clear();
         answer = {};
@@ -247,7 +275,12 @@ protected:
         package::PackageExtractor extractor({root + L"\\program", L"", root + L"\\temp"}, record,
                                             package::RetryWait([](std::chrono::milliseconds) {}));
         std::istringstream nothing;
-        const std::uint64_t count = package::ExtractFromMemory(compressed, nothing, threads, extractor, window);
+        std::istringstream file = FileLike(compressed);
+        package::MemoryBytes memory(compressed);
+        const std::unique_ptr<package::StreamBytes> windows =
+            readWindow != 0 ? package::StreamBytes::Open(file, readWindow) : nullptr;
+        package::CompressedBytes& bytes = windows ? static_cast<package::CompressedBytes&>(*windows) : memory;
+        const std::uint64_t count = package::ExtractInParallel(bytes, nothing, threads, extractor, window);
         extractor.FinishEmptyTail();
         EXPECT_TRUE(extractor.Complete());
         record(notification::finish{count, extractor.total()});
@@ -338,8 +371,13 @@ TEST_F(ParallelExtractTest, IntactPackagesNeedNoSequentialPass) {
     for (const Window& w : {Window{2, {}}, Window{3, {}}, Window{8, {}}, Window{2, {300u << 10, 150u << 10}},
                             Window{3, {300u << 10, 150u << 10}}, Window{3, {256u << 10, 64u << 10}},
                             Window{2, {64u << 10, 128u << 10}}}) {
-        ExpectSameLines(FromMemoryOnly(Files(), w.threads, w.window), reference.notifications, "window",
+        ExpectSameLines(ParallelOnly(Files(), w.threads, w.window), reference.notifications, "window",
                         w.threads);
+    }
+    const std::size_t fits = WindowCuttingBlocks(Files());
+    ASSERT_LT(fits, Files().size()) << "the window does not cut the package";
+    for (const std::size_t readWindow : {fits, fits + 3, 2 * fits, Files().size()}) {
+        ExpectSameLines(ParallelOnly(Files(), 2, {}, readWindow), reference.notifications, "read window", 2);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream.hpp>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "package/bzip2_blocks.h"
+#include "package/compressed_bytes.h"
 #include "package/decode_threads.h"
 #include "package/package_reader.h"
 #include "tests/package/bzip2_test_streams.h"
@@ -48,12 +50,19 @@ private:
     std::optional<std::string> old_;
 };
 
-// The reference: the sequential pass over a stream that is not the
-// installer's in-memory one.
+// The reference: the sequential pass.
 bool Sequential(const Bytes& bytes) {
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                              std::ios::in | std::ios::binary);
-    return package::VerifyPackage(stream);
+    std::istringstream stream = FileLike(bytes);
+    return package::VerifyPackage(stream, 1);
+}
+
+
+// The fast path over the bytes read a window at a time from a stream.
+std::optional<bool> InWindows(const Bytes& bytes, std::size_t window, unsigned threads) {
+    std::istringstream stream = FileLike(bytes);
+    const auto source = package::StreamBytes::Open(stream, window);
+    EXPECT_TRUE(source);
+    return source ? package::VerifyBlocksInParallel(*source, threads) : std::nullopt;
 }
 
 InstallerStream InstallerStreamOver(const Bytes& bytes) {
@@ -76,10 +85,12 @@ std::optional<bool> ExpectSameAnswer(const Bytes& bytes, const std::string& name
             EXPECT_TRUE(reference) << name << ": the fast path said intact, the sequential pass did not";
         }
     }
+    EXPECT_EQ(InWindows(bytes, WindowCuttingBlocks(bytes), 2), fast) << name << " (in windows)";
     const ThreadsVariable threads("2");
-    EXPECT_EQ(package::VerifyPackage(std::span<const std::byte>(bytes)), reference) << name;
     InstallerStream stream = InstallerStreamOver(bytes);
     EXPECT_EQ(package::VerifyPackage(stream), reference) << name << " (installer stream)";
+    std::istringstream file = FileLike(bytes);
+    EXPECT_EQ(package::VerifyPackage(file), reference) << name << " (stream)";
     return fast;
 }
 
@@ -262,12 +273,22 @@ TEST(VerifyBlocksInParallel, AnswersOnItsOwnForAnIntactStreamGivenThreads) {
     EXPECT_EQ(package::VerifyBlocksInParallel(LevelOne(), 0), std::nullopt);
 }
 
-// The installer's stream: verified from where it stands and left at its
-// end, as the sequential pass leaves it, so that the caller's seek back works.
-TEST(VerifyPackage, InstallerStreamIsVerifiedFromItsPositionAndLeftAtTheEnd) {
-    const ThreadsVariable threads("2");
-    const Bytes bytes = Joined(BytesOf("skip"), LevelOne());
-    InstallerStream stream = InstallerStreamOver(bytes);
+// Read a window at a time, a window must hold a whole block and the magic
+// after it; one that cannot leaves the answer to the sequential pass.
+TEST(VerifyBlocksInParallel, InWindowsThatHoldABlockOrNot) {
+    const std::size_t fits = WindowCuttingBlocks(LevelOne());
+    ASSERT_LT(fits, LevelOne().size()) << "the window does not cut the stream";
+    for (const std::size_t window : {fits, fits + 1, fits + 7, 2 * fits, LevelOne().size(), LevelOne().size() + 1}) {
+        EXPECT_EQ(InWindows(LevelOne(), window, 2), std::optional<bool>(true)) << window;
+    }
+    EXPECT_EQ(InWindows(LevelOne(), 4096, 2), std::nullopt);
+}
+
+// A stream is verified from where it stands and left at its end, as the
+// sequential pass leaves it, so that the caller's seek back works: the
+// installer's stream in memory, and any other stream.
+template <typename Stream>
+void ExpectVerifiedFromItsPosition(Stream stream) {
     EXPECT_FALSE(package::VerifyPackage(stream));
     stream.clear();
     stream.seekg(4);
@@ -276,6 +297,13 @@ TEST(VerifyPackage, InstallerStreamIsVerifiedFromItsPositionAndLeftAtTheEnd) {
     stream.clear();
     EXPECT_TRUE(stream.seekg(0).good());
     EXPECT_EQ(stream.get(), 's');
+}
+
+TEST(VerifyPackage, StreamsAreVerifiedFromTheirPositionAndLeftAtTheEnd) {
+    const ThreadsVariable threads("2");
+    const Bytes bytes = Joined(BytesOf("skip"), LevelOne());
+    ExpectVerifiedFromItsPosition(InstallerStreamOver(bytes));
+    ExpectVerifiedFromItsPosition(FileLike(bytes));
 }
 
 TEST(DecodeThreads, TakesAPositiveNumberFromTheEnvironment) {

@@ -88,22 +88,10 @@ int List(const std::string& packagePath) {
     return kSuccess;
 }
 
-// The whole file in memory, so that its blocks can be decoded side by side;
-// empty when it cannot be read.
-std::optional<std::vector<std::byte>> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || !in.seekg(0)) return std::nullopt;
-    std::vector<std::byte> bytes(static_cast<std::size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-    return bytes;
-}
-
 int Verify(const std::string& packagePath) {
-    const auto bytes = ReadWholeFile(packagePath);
-    if (!bytes) return Fail(packagePath + ": cannot open");
-    if (!package::VerifyPackage(std::span<const std::byte>(*bytes))) return Fail(packagePath + ": damaged package");
+    std::ifstream in(packagePath, std::ios::binary);
+    if (!in) return Fail(packagePath + ": cannot open");
+    if (!package::VerifyPackage(in)) return Fail(packagePath + ": damaged package");
     return kSuccess;
 }
 
