@@ -64,10 +64,12 @@ temporary_folder='C:\Windows\Temp\quillon_{bench}'
 shipped_package_size=13871046
 
 # run_extract PACKAGE MACHINE LOG: pkgtool extract as the installer calls
-# the reader (verification first, then extraction).
+# the reader (verification first, then extraction), on as many threads as
+# the machine has processors unless CARPENTIX_DECODE_THREADS names a number.
 run_extract() {
     INSTALLER_MACHINE="$2" "$pkgtool" extract "$1" "$install_folder" "$sample_folder" "$temporary_folder" >"$3"
 }
+run_extract_one_thread() { CARPENTIX_DECODE_THREADS=1 run_extract "$@"; }
 
 check_extract_log() {
     if [[ $(tail -n 1 "$1") != "finish "* ]]; then
@@ -84,7 +86,7 @@ default_threads=$(getconf _NPROCESSORS_ONLN)
 
 extract_check() { check_extract_log "$work/extract.log"; }
 
-extract_best_of() { best_of_fresh extract_check run_extract "$1" "$work/machine" "$work/extract.log"; }
+extract_best_of() { best_of_fresh extract_check "$1" "$2" "$work/machine" "$work/extract.log"; }
 
 # peak_memory PACKAGE: the peak_memory_of figures of one extraction.
 peak_memory() {
@@ -115,19 +117,17 @@ echo "== times, best of $runs (ms)"
 bzip2_ms=$(best_of bzip2_to_null "$shipped")
 verify_one_ms=$(best_of verify_one_thread "$shipped")
 verify_ms=$(best_of verify "$shipped")
-extract_ms=$(extract_best_of "$shipped")
+extract_one_ms=$(extract_best_of run_extract_one_thread "$shipped")
+extract_ms=$(extract_best_of run_extract "$shipped")
 printf '%-42s %10s\n' "bzip2 -dc > /dev/null" "$bzip2_ms"
 printf '%-42s %10s\n' "pkgtool verify, 1 thread" "$verify_one_ms"
 printf '%-42s %10s\n' "pkgtool verify, $default_threads threads (default)" "$verify_ms"
-printf '%-42s %10s\n' "pkgtool extract (verify + extract)" "$extract_ms"
+printf '%-42s %10s\n' "pkgtool extract (verify + extract), 1 thread" "$extract_one_ms"
+printf '%-42s %10s\n' "pkgtool extract, $default_threads threads (default)" "$extract_ms"
 printf '%-42s %10s\n' "verify 1 thread / bzip2" "$(ratio "$verify_one_ms" "$bzip2_ms")"
 printf '%-42s %10s   (target: within 0.6)\n' "verify / bzip2" "$(ratio "$verify_ms" "$bzip2_ms")"
+printf '%-42s %10s\n' "extract 1 thread / bzip2" "$(ratio "$extract_one_ms" "$bzip2_ms")"
 printf '%-42s %10s   (target: within 1.3)\n' "extract (with verify) / bzip2" "$(ratio "$extract_ms" "$bzip2_ms")"
-# pkgtool extract reads the package from a file stream, which both passes
-# read from start to end on one thread: only the installer's own package,
-# held in memory, is decoded block by block. Its figures are in
-# install_bench.sh.
-echo "  (pkgtool extract reads a file: verified and extracted on one thread whatever the thread count)"
 
 if [[ $instructions -eq 1 ]]; then
     echo "== instructions executed (callgrind)"

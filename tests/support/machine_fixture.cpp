@@ -11,6 +11,7 @@
 #include "platform/posix/res_trailer.h"
 #include "platform/posix/sync_objects.h"
 #include "platform/text.h"
+#include "tests/support/test_folder.h"
 
 namespace testing_support {
 
@@ -23,10 +24,12 @@ fs::path HostPath(const std::wstring& windowsPath) { return posix::ToHostPath(wi
 
 }  // namespace
 
+constexpr const char* kFolderPrefix = "carpentix-test";
+
 void MachineTest::SetUp() {
-    std::string pattern = (fs::temp_directory_path() / "carpentix-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    machineDirectory_ = fs::path(pattern) / "machine";
+    const fs::path folder = TestFolder::Make(kFolderPrefix);
+    ASSERT_FALSE(folder.empty());
+    machineDirectory_ = folder / "machine";
     ::setenv("INSTALLER_MACHINE", machineDirectory_.c_str(), 1);
     posix::UseMachine(machineDirectory_);
     posix::EnsureMachine();
@@ -38,7 +41,7 @@ void MachineTest::TearDown() {
     std::error_code ec;
     // The machine's Z: drive is a link to the host root: never follow it.
     fs::remove(machineDirectory_ / "drive_z", ec);
-    fs::remove_all(machineDirectory_.parent_path(), ec);
+    TestFolder::Remove(kFolderPrefix, machineDirectory_.parent_path());
 }
 
 // ---- the machine's settings: lines of the settings file

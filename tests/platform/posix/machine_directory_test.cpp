@@ -11,23 +11,23 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/test_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using platform::posix::kMachineUnusableExitCode;
 
+constexpr const char* kFolderPrefix = "carpentix-machine-dir";
+
 class MachineDirectoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "carpentix-machine-dir-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
         GTEST_FLAG_SET(death_test_style, "threadsafe");
+        base_ = testing_support::TestFolder::Make(kFolderPrefix);
+        ASSERT_FALSE(base_.empty());
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(base_, ec);
-    }
+    void TearDown() override { testing_support::TestFolder::Remove(kFolderPrefix, base_); }
 
     fs::path base_;
 };
