@@ -46,7 +46,7 @@ private:
 // before reading the stream itself.
 class StreamBytes final : public CompressedBytes {
 public:
-    static constexpr std::size_t kDefaultWindow = 32u << 20;
+    static constexpr std::size_t kDefaultWindow = 4u << 20;
 
     // Empty when the stream cannot tell its position.
     static std::unique_ptr<StreamBytes> Open(std::istream& stream, std::size_t windowBytes = kDefaultWindow);
