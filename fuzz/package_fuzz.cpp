@@ -1,11 +1,12 @@
 // The package reader on arbitrary bytes. The first byte chooses the pass:
 // even, the rest is a compressed package for the verification pass, which
-// the block-wise verification on several threads must never contradict, and
-// for the extraction pass, whose notifications must be the same on one
-// thread and on several; odd,
-// the rest is a decompressed package fed to the extractor in pieces whose
-// size the second byte chooses. Nothing may crash, hang or allocate by what
-// a directory announces; position never passes total.
+// the block-wise verification on several threads must never contradict,
+// over the bytes in memory or read a window at a time, and for the
+// extraction pass, whose notifications must be the same on one thread and
+// on several, in memory or as a stream; odd, the rest is a decompressed
+// package fed to the extractor in pieces whose size the second byte
+// chooses. Nothing may crash, hang or allocate by what a directory
+// announces; position never passes total.
 //
 // Files are written only below the installation folder of a throw-away
 // machine; every other target is answered with skip, since the machine's Z:
