@@ -21,6 +21,18 @@ function(carpentix_library target)
   carpentix_warnings(${target})
 endfunction()
 
+# The build's own tools: built here, or taken from the host build when the
+# programs are cross-compiled for Windows.
+if(WIN32)
+  set(CARPENTIX_RCESCAPE host_rcescape)
+  set(CARPENTIX_PKGTOOL host_pkgtool)
+  set(CARPENTIX_MAKE_PRODUCT_FILES host_make_product_files)
+else()
+  set(CARPENTIX_RCESCAPE rcescape)
+  set(CARPENTIX_PKGTOOL pkgtool)
+  set(CARPENTIX_MAKE_PRODUCT_FILES make_product_files)
+endif()
+
 # Compiles .rc sources (UTF-8, see tools/rcescape) into one .res file.
 #   carpentix_resources(OUTPUT file.res SOURCES a.rc b.rc DEPENDS files...)
 # The sources are concatenated in order into one .rc so that windres makes a
@@ -34,8 +46,8 @@ function(carpentix_resources)
     add_custom_command(
       OUTPUT ${escaped}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/escaped
-      COMMAND rcescape ${source} ${escaped}
-      DEPENDS rcescape ${source}
+      COMMAND ${CARPENTIX_RCESCAPE} ${source} ${escaped}
+      DEPENDS ${CARPENTIX_RCESCAPE} ${source}
       COMMENT "Escaping ${name}.rc"
       VERBATIM)
     list(APPEND escaped_files ${escaped})

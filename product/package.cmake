@@ -51,8 +51,8 @@ add_executable(make_product_files ${PROJECT_SOURCE_DIR}/product/files/make_files
 carpentix_warnings(make_product_files)
 add_custom_command(
   OUTPUT ${carpentix_product_dir}/files/files.list
-  COMMAND make_product_files ${carpentix_product_dir}/files
-  DEPENDS make_product_files
+  COMMAND ${CARPENTIX_MAKE_PRODUCT_FILES} ${carpentix_product_dir}/files
+  DEPENDS ${CARPENTIX_MAKE_PRODUCT_FILES}
   COMMENT "Making the stand-in product's data files"
   VERBATIM)
 
@@ -62,8 +62,8 @@ configure_file(${PROJECT_SOURCE_DIR}/product/package.manifest ${carpentix_produc
 set(CARPENTIX_PACKAGE ${carpentix_product_dir}/Carpentix.package)
 add_custom_command(
   OUTPUT ${CARPENTIX_PACKAGE}
-  COMMAND pkgtool build ${carpentix_product_dir}/package.manifest ${CARPENTIX_PACKAGE}
-  DEPENDS pkgtool carpentix carpentix_uninstall carpentix_dsetup
+  COMMAND ${CARPENTIX_PKGTOOL} build ${carpentix_product_dir}/package.manifest ${CARPENTIX_PACKAGE}
+  DEPENDS ${CARPENTIX_PKGTOOL} carpentix carpentix_uninstall carpentix_dsetup
           ${carpentix_product_dir}/package.manifest ${carpentix_product_dir}/files/files.list
   COMMENT "Packing the stand-in product"
   VERBATIM)

@@ -1,4 +1,4 @@
-#include "platform/system_messages.h"
+#include "platform/posix/system_messages.h"
 
 #include <string_view>
 

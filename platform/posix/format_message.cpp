@@ -11,7 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/locale.h"
-#include "platform/system_messages.h"
+#include "platform/posix/system_messages.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/error.h"
-#include "platform/system_messages.h"
+#include "platform/posix/system_messages.h"
 
 namespace {
 
@@ -55,8 +55,8 @@ TEST(SystemMessages, Facility7HresultsGiveTheTextOfTheirCode) {
 }
 
 std::string ReadErrorHeader() {
-    // This file lives in tests/platform; the header in platform/.
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    // This file lives in tests/platform/posix; the header in platform/.
+    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
     std::ifstream in(root / "platform" / "error.h");
     std::ostringstream text;
     text << in.rdbuf();
