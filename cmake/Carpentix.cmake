@@ -69,14 +69,26 @@ function(carpentix_resources)
     VERBATIM)
 endfunction()
 
-# Attaches a .res file to an executable after it is linked, so that the
-# program carries its own resources (one file).
+# Gives an executable its resources, so that the program carries them (one
+# file). On Windows they are linked in natively, as the system's loader
+# expects them; on the POSIX machine they are attached after the link.
 function(carpentix_attach_resources target res_file)
-  # The resources join the program only after a link: a changed .res must
-  # relink the program.
+  # A changed .res must relink the program.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${res_file})
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND resstamp attach $<TARGET_FILE:${target}> ${res_file}
-    VERBATIM)
-  add_dependencies(${target} resstamp)
+  if(WIN32)
+    get_filename_component(name ${res_file} NAME_WE)
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}-${name}.res.obj)
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${WINDRES} -J res -O coff ${res_file} ${object}
+      DEPENDS ${res_file}
+      COMMENT "Linking resources ${name}.res into ${target}"
+      VERBATIM)
+    target_sources(${target} PRIVATE ${object})
+  else()
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND resstamp attach $<TARGET_FILE:${target}> ${res_file}
+      VERBATIM)
+    add_dependencies(${target} resstamp)
+  endif()
 endfunction()

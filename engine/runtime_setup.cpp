@@ -3,6 +3,7 @@
 #include "app/install_state.h"
 #include "app/texts.h"
 #include "journal/change_entry.h"
+#include "platform/exports.h"
 #include "platform/resources.h"
 
 namespace engine {
@@ -13,13 +14,12 @@ constexpr unsigned kOkText = 11;
 constexpr unsigned kFailedText = 12;
 constexpr unsigned kRuntimeText = 131;
 
-// What the setup library offers (C linkage; the Windows build declares
-// them with the system's calling convention).
-using SetupCallback = std::uint32_t (*)(std::uint32_t reason, std::uint32_t messageType, char* message, char* name,
-                                        void* info);
-using GetVersionFunction = int (*)(std::uint32_t* version, std::uint32_t* revision);
-using SetCallbackFunction = int (*)(SetupCallback callback);
-using SetupFunction = int (*)(void* ownerWindow, wchar_t* rootFolder, std::uint32_t flags);
+// What the setup library offers: C linkage, the system's calling convention.
+using SetupCallback = std::uint32_t(PLATFORM_STDCALL*)(std::uint32_t reason, std::uint32_t messageType, char* message,
+                                                        char* name, void* info);
+using GetVersionFunction = int(PLATFORM_STDCALL*)(std::uint32_t* version, std::uint32_t* revision);
+using SetCallbackFunction = int(PLATFORM_STDCALL*)(SetupCallback callback);
+using SetupFunction = int(PLATFORM_STDCALL*)(void* ownerWindow, wchar_t* rootFolder, std::uint32_t flags);
 
 // The core runtime with its display and sound drivers.
 constexpr std::uint32_t kSetupFlags = 0x10018;
@@ -32,7 +32,7 @@ constexpr std::uint32_t kCallbackAnswer = 1;
 // runs; the setup calls back without any context of ours.
 InstallPage* pumpingPage = nullptr;
 
-std::uint32_t AnswerSetup(std::uint32_t reason, std::uint32_t, char*, char*, void*) {
+std::uint32_t PLATFORM_STDCALL AnswerSetup(std::uint32_t reason, std::uint32_t, char*, char*, void*) {
     if (reason == kProgressReason && pumpingPage != nullptr) pumpingPage->PumpMessages();
     return kCallbackAnswer;
 }

@@ -21,7 +21,8 @@ target_link_libraries(carpentix_uninstall PRIVATE journal)
 set_target_properties(carpentix_uninstall PROPERTIES
   OUTPUT_NAME "Uninstall"
   SUFFIX ".exe"
-  RUNTIME_OUTPUT_DIRECTORY ${carpentix_product_dir})
+  RUNTIME_OUTPUT_DIRECTORY ${carpentix_product_dir}
+  WIN32_EXECUTABLE ON)
 # The package carries the program: without debug information it stays small.
 target_link_options(carpentix_uninstall PRIVATE -Wl,--strip-debug)
 carpentix_warnings(carpentix_uninstall)
@@ -41,14 +42,22 @@ set_target_properties(carpentix_dsetup PROPERTIES
   PREFIX ""
   SUFFIX ".dll"
   LIBRARY_OUTPUT_DIRECTORY ${carpentix_product_dir}
+  RUNTIME_OUTPUT_DIRECTORY ${carpentix_product_dir}
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON)
-target_link_options(carpentix_dsetup PRIVATE -Wl,--strip-debug -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+if(WIN32)
+  # The exports under their plain names, as the installer looks them up.
+  target_link_options(carpentix_dsetup PRIVATE -Wl,--strip-debug -Wl,--kill-at)
+else()
+  target_link_options(carpentix_dsetup PRIVATE -Wl,--strip-debug -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+endif()
 carpentix_warnings(carpentix_dsetup)
 
 # The data files, made at build time rather than kept in the repository.
-add_executable(make_product_files ${PROJECT_SOURCE_DIR}/product/files/make_files.cpp)
-carpentix_warnings(make_product_files)
+if(NOT WIN32)
+  add_executable(make_product_files ${PROJECT_SOURCE_DIR}/product/files/make_files.cpp)
+  carpentix_warnings(make_product_files)
+endif()
 add_custom_command(
   OUTPUT ${carpentix_product_dir}/files/files.list
   COMMAND ${CARPENTIX_MAKE_PRODUCT_FILES} ${carpentix_product_dir}/files

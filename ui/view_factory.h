@@ -14,8 +14,7 @@ namespace ui {
 
 using WindowedViewFactory = std::function<std::unique_ptr<Screen>()>;
 
-// Whether a window system is there to show windows on: DISPLAY,
-// WAYLAND_DISPLAY or QT_QPA_PLATFORM is set.
+// Whether a window system is there to show windows on (platform/desktop.h).
 bool HasDisplay();
 
 // nullptr when no screen is there: no script, no display, no terminal.

@@ -101,7 +101,7 @@ bool HasCabinet(const wchar_t* rootFolder) {
 
 extern "C" {
 
-int DirectXSetupGetVersion(std::uint32_t* version, std::uint32_t* revision) {
+int PLATFORM_STDCALL DirectXSetupGetVersion(std::uint32_t* version, std::uint32_t* revision) {
     const auto text = RuntimeKey(platform::KEY_READ).String(L"Version");
     const auto installed = text ? dsetup::ParseRuntimeVersion(*text) : std::nullopt;
     if (!installed) return 0;
@@ -110,12 +110,12 @@ int DirectXSetupGetVersion(std::uint32_t* version, std::uint32_t* revision) {
     return 1;
 }
 
-int DirectXSetupSetCallback(DSetupCallback newCallback) {
+int PLATFORM_STDCALL DirectXSetupSetCallback(DSetupCallback newCallback) {
     callback = newCallback;
     return 0;
 }
 
-int DirectXSetupW(void*, wchar_t* rootFolder, std::uint32_t flags) {
+int PLATFORM_STDCALL DirectXSetupW(void*, wchar_t* rootFolder, std::uint32_t flags) {
     if (!HasCabinet(rootFolder)) return kSourceFileNotFound;
     const RuntimeKey key(platform::KEY_READ | platform::KEY_WRITE);
     key.SetNumber(L"Setup runs", key.Number(L"Setup runs").value_or(0) + 1);

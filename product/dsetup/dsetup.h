@@ -1,5 +1,6 @@
 // DSetup.dll, the stand-in graphics runtime setup the package carries. It
-// exports the three functions the installer calls, with C linkage, and
+// exports the three functions the installer calls, with C linkage and the
+// system's calling convention, under their plain names, and
 // keeps its state in the machine's registry, where the system keeps the
 // installed runtime's version:
 //
@@ -17,24 +18,26 @@
 
 #include <cstdint>
 
+#include "platform/exports.h"
+
 extern "C" {
 
 // The setup's messages to its caller: a reason (18: progress), a message
 // type, a message text and a name (ANSI), an information block. The answer
 // of the caller is ignored.
-using DSetupCallback = std::uint32_t (*)(std::uint32_t reason, std::uint32_t messageType, char* message, char* name,
+using DSetupCallback = std::uint32_t(PLATFORM_STDCALL*)(std::uint32_t reason, std::uint32_t messageType, char* message, char* name,
                                          void* info);
 
 // The installed runtime's version and revision; 0 when the machine has none.
-__attribute__((visibility("default"))) int DirectXSetupGetVersion(std::uint32_t* version, std::uint32_t* revision);
+PLATFORM_EXPORT int PLATFORM_STDCALL DirectXSetupGetVersion(std::uint32_t* version, std::uint32_t* revision);
 
 // The callback that receives the setup's messages (nullptr: none).
-__attribute__((visibility("default"))) int DirectXSetupSetCallback(DSetupCallback callback);
+PLATFORM_EXPORT int PLATFORM_STDCALL DirectXSetupSetCallback(DSetupCallback callback);
 
 // Installs the runtime from rootFolder, which must hold the cabinet
 // "DirectX.cab" (otherwise -2). Reports a start message (reason 1) and four
 // progress messages (reason 18) through the callback, counts the run, and
 // returns 0, or the "Setup result" value when there is one.
-__attribute__((visibility("default"))) int DirectXSetupW(void* ownerWindow, wchar_t* rootFolder, std::uint32_t flags);
+PLATFORM_EXPORT int PLATFORM_STDCALL DirectXSetupW(void* ownerWindow, wchar_t* rootFolder, std::uint32_t flags);
 
 }  // extern "C"

@@ -9,15 +9,15 @@
 #include "app/system_checks.h"
 #include "engine/install_sequence.h"
 #include "journal/change_journal.h"
-#include "ui/qt/qt_view.h"
 #include "ui/view_factory.h"
+#include "ui/windowed_view.h"
 #include "ui/wizard_run.h"
 
 // Ends the run when there is neither a display nor a terminal to ask on.
 constexpr int kNoScreen = 3;
 
 int main() {
-    const std::unique_ptr<ui::Screen> created = ui::CreateView(ui::CreateQtView);
+    const std::unique_ptr<ui::Screen> created = ui::CreateView(ui::CreateWindowedView);
     if (!created) {
         std::cerr << "installer: no display and no terminal to show the wizard on; set INSTALLER_SCRIPT to a script "
                      "file for an unattended run\n";

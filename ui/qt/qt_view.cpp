@@ -1,4 +1,5 @@
 #include "ui/qt/qt_view.h"
+#include "ui/windowed_view.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -595,6 +596,6 @@ void QtView::PumpMessages() {
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
 }
 
-std::unique_ptr<Screen> CreateQtView() { return std::make_unique<QtView>(); }
+std::unique_ptr<Screen> CreateWindowedView() { return std::make_unique<QtView>(); }
 
 }  // namespace ui

@@ -97,6 +97,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-std::unique_ptr<Screen> CreateQtView();
-
 }  // namespace ui
