@@ -138,7 +138,10 @@ bool UseUserRuntimeLocale() {
     const std::string name = platform::RuntimeLocaleName(SystemLocaleName(platform::GetUserDefaultLCID()));
     std::locale chosen;
     if (name.empty() || !TryLocale(name, &chosen)) {
-        if (!TryLocale("", &chosen)) return false;
+        // A runtime that knows no locale by name (the C++ runtime of the
+        // Windows build knows only "C") may also refuse the empty name,
+        // when the environment names a locale: its own default is then "C".
+        if (!TryLocale("", &chosen)) chosen = std::locale::classic();
     }
     std::locale::global(chosen);
     return std::has_facet<std::ctype<wchar_t>>(std::locale());

@@ -2,6 +2,12 @@
 // the functions callers resolve from it by name, as the layer's functions.
 
 #include <atomic>
+#include <cstdio>
+#include <cwchar>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/commctrl.h"
 #include "platform/win32/module_load_system.h"
@@ -25,8 +31,37 @@ std::atomic<FARPROC> systemDllGetVersion{nullptr};
 
 void BindDllGetVersion(FARPROC system) { systemDllGetVersion = system; }
 
+// The version in the folder name of a side-by-side assembly the library was
+// loaded from ("..._microsoft.windows.common-controls_<key>_6.0.2600.2982_...");
+// empty for a library that is not from such a folder.
+std::optional<std::pair<DWORD, DWORD>> AssemblyVersion(FARPROC function) {
+    ::HMODULE module = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                              reinterpret_cast<LPCWSTR>(function), &module)) {
+        return std::nullopt;
+    }
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::nullopt;
+    std::wstring folder(path, length);
+    for (wchar_t& c : folder) c = static_cast<wchar_t>(::towlower(c));
+    const std::size_t assembly = folder.find(L"\\winsxs\\");
+    constexpr std::wstring_view kAssemblyName = L"microsoft.windows.common-controls_";
+    const std::size_t name = folder.find(kAssemblyName, assembly);
+    if (assembly == std::wstring::npos || name == std::wstring::npos) return std::nullopt;
+    // After the name: the key, then the version.
+    const std::size_t key = folder.find(L'_', name + kAssemblyName.size());
+    if (key == std::wstring::npos) return std::nullopt;
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (std::swscanf(folder.c_str() + key + 1, L"%u.%u", &major, &minor) != 2) return std::nullopt;
+    return std::pair<DWORD, DWORD>{major, minor};
+}
+
 // Answers in the layer's structure; the larger form's extra fields are not
-// filled.
+// filled. The library of a side-by-side assembly is at least that
+// assembly's version, whatever its own answer says: Wine's common controls
+// 6.0 answer 5.81, which would make them look too old.
 HRESULT DllGetVersion(DLLVERSIONINFO* info) {
     if (info == nullptr || (info->cbSize != sizeof(DLLVERSIONINFO) && info->cbSize != kVersionInfo2Size)) {
         return E_INVALIDARG;
@@ -39,6 +74,12 @@ HRESULT DllGetVersion(DLLVERSIONINFO* info) {
     if (FAILED(result)) return result;
     info->dwMajorVersion = system.dwMajorVersion;
     info->dwMinorVersion = system.dwMinorVersion;
+    if (const auto assembly = AssemblyVersion(address)) {
+        if (*assembly > std::pair<DWORD, DWORD>{system.dwMajorVersion, system.dwMinorVersion}) {
+            info->dwMajorVersion = assembly->first;
+            info->dwMinorVersion = assembly->second;
+        }
+    }
     info->dwBuildNumber = system.dwBuildNumber;
     info->dwPlatformID = system.dwPlatformID;
     return result;
