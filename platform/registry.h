@@ -8,8 +8,10 @@
 // (by this process or another one) every later use of the handle fails with
 // ERROR_KEY_DELETED, even when a key of the same name is created again.
 //
-// There is one registry view: KEY_WOW64_32KEY and KEY_WOW64_64KEY are
-// accepted and ignored. Access masks are accepted but not checked yet.
+// There is one registry view, the one a 32-bit program sees: KEY_WOW64_32KEY
+// and KEY_WOW64_64KEY are accepted and ignored (on Windows every call works
+// in the 32-bit view, whatever the program's own processor). Access masks
+// are accepted but not checked yet on the POSIX machine.
 #pragma once
 
 #include <cstdint>

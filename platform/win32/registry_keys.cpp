@@ -23,6 +23,10 @@ namespace registry = win32::registry;
 // A key name has at most 255 characters.
 constexpr ::DWORD kKeyNameRoom = 256;
 
+// The layer has one view, a 32-bit program's: a 64-bit build of the same
+// programs sees the keys the shipped 32-bit one sees.
+::REGSAM InOneView(REGSAM access) { return (access & ~::REGSAM{KEY_WOW64_64KEY}) | KEY_WOW64_32KEY; }
+
 // Hands out a handle the system opened, with the name it was opened by.
 void Give(::HKEY opened, const std::optional<std::wstring>& target, HKEY* result) {
     *result = OurKey(opened);
@@ -31,15 +35,13 @@ void Give(::HKEY opened, const std::optional<std::wstring>& target, HKEY* result
 
 }  // namespace
 
-// Access masks pass to the system as given: KEY_WOW64_32KEY and
-// KEY_WOW64_64KEY choose the view, as callers on Windows expect.
 LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM access, HKEY* result) {
     if (result == nullptr) return Code(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     const auto target = registry::TargetName(key, subKey);
     if (const auto injected = registry::InjectedFailure(faults::Operation::RegistryOpen, target)) return *injected;
     ::HKEY opened = nullptr;
-    const LONG error = Code(::RegOpenKeyExW(NativeKey(key), subKey, options, access, &opened));
+    const LONG error = Code(::RegOpenKeyExW(NativeKey(key), subKey, options, InOneView(access), &opened));
     if (error != ERROR_SUCCESS) return error;
     Give(opened, target, result);
     return error;
@@ -59,11 +61,11 @@ LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM acce
     // creation of a key and never the opening of one.
     ::HKEY opened = nullptr;
     ::DWORD outcome = REG_OPENED_EXISTING_KEY;
-    LONG error = Code(::RegOpenKeyExW(NativeKey(key), subKey, 0, access, &opened));
+    LONG error = Code(::RegOpenKeyExW(NativeKey(key), subKey, 0, InOneView(access), &opened));
     if (error == ERROR_FILE_NOT_FOUND) {
         if (const auto injected = registry::InjectedFailure(faults::Operation::RegistryWrite, target)) return *injected;
-        error = Code(::RegCreateKeyExW(NativeKey(key), subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
-                                       &opened, &outcome));
+        error = Code(::RegCreateKeyExW(NativeKey(key), subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, InOneView(access),
+                                       nullptr, &opened, &outcome));
     }
     if (error != ERROR_SUCCESS) return error;
     if (disposition != nullptr) *disposition = outcome;
@@ -84,13 +86,24 @@ LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey) {
     if (subKey == nullptr) return Code(ERROR_INVALID_PARAMETER);
     const auto target = registry::TargetName(key, subKey);
     if (const auto injected = registry::InjectedFailure(faults::Operation::RegistryDelete, target)) return *injected;
-    return Code(::RegDeleteKeyW(NativeKey(key), subKey));
+    return Code(::RegDeleteKeyExW(NativeKey(key), subKey, InOneView(0), 0));
 }
 
 LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey) {
     const auto target = registry::TargetName(key, subKey);
     if (const auto injected = registry::InjectedFailure(faults::Operation::RegistryDelete, target)) return *injected;
-    return Code(::RegDeleteTreeW(NativeKey(key), subKey));
+    if (subKey == nullptr || *subKey == L'\0') return Code(::RegDeleteTreeW(NativeKey(key), nullptr));
+    // The system's call takes no view: the key is opened in the layer's
+    // view, emptied, then deleted from there.
+    ::HKEY opened = nullptr;
+    LONG error = Code(::RegOpenKeyExW(NativeKey(key), subKey, 0,
+                                      InOneView(DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE),
+                                      &opened));
+    if (error != ERROR_SUCCESS) return error;
+    error = Code(::RegDeleteTreeW(opened, nullptr));
+    ::RegCloseKey(opened);
+    if (error != ERROR_SUCCESS) return error;
+    return Code(::RegDeleteKeyExW(NativeKey(key), subKey, InOneView(0), 0));
 }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, std::wstring& name) {
