@@ -24,9 +24,9 @@ struct SystemLibrary {
 };
 
 constexpr std::array<SystemLibrary, 3> kLibraries{{
-    {L"advapi32", L"advapi32.dll", Advapi32Exports, false},
+    {L"advapi32", L"advapi32.dll", Advapi32Functions, false},
     {L"comctl32", L"comctl32.dll", Comctl32Exports, false},
-    {L"kernel32", L"kernel32.dll", Kernel32Exports, true},
+    {L"kernel32", L"kernel32.dll", Kernel32Functions, true},
 }};
 
 std::atomic<bool> systemLoaded{false};

@@ -6,29 +6,13 @@
 
 #include "platform/error.h"
 #include "platform/posix/resources_module.h"
+#include "platform/string_bundle.h"
 #include "platform/text.h"
 
 namespace platform {
 
 namespace {
 
-constexpr UINT kBundleSize = 16;
-constexpr UINT kLastStringId = 0xFFFF;
-
-// The UTF-16 bytes of entry index of a bundle; nullopt when the bundle
-// ends before it.
-std::optional<std::span<const std::byte>> BundleEntry(std::span<const std::byte> bundle, UINT index) {
-    std::size_t pos = 0;
-    for (UINT i = 0;; ++i) {
-        if (bundle.size() - pos < 2) return std::nullopt;
-        const std::size_t count = std::to_integer<std::size_t>(bundle[pos]) |
-                                  (std::to_integer<std::size_t>(bundle[pos + 1]) << 8);
-        pos += 2;
-        if (count * 2 > bundle.size() - pos) return std::nullopt;
-        if (i == index) return bundle.subspan(pos, count * 2);
-        pos += count * 2;
-    }
-}
 
 // The text of string id, kept by the module; nullptr when it is absent.
 const std::wstring* FindString(HMODULE handle, UINT id) {
@@ -36,12 +20,12 @@ const std::wstring* FindString(HMODULE handle, UINT id) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    const auto bundleName = static_cast<WORD>(id / kBundleSize + 1);
+    const auto bundleName = static_cast<WORD>(id / kStringBundleSize + 1);
     const HRSRC bundle = FindResourceExW(handle, RT_STRING, bundleName, LANG_NEUTRAL);
     if (bundle == nullptr) return nullptr;
     ModuleObject* module = posix::ResolveModule(handle);
     if (module == nullptr) return nullptr;
-    const auto entry = BundleEntry(bundle->data, id % kBundleSize);
+    const auto entry = StringBundleEntry(bundle->data, id % kStringBundleSize);
     if (!entry) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;

@@ -17,23 +17,7 @@ HRESULT LastErrorResult() {
     return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
 }
 
-HRESULT StoreText(std::wstring& field, const wchar_t* text) {
-    if (text == nullptr) return E_INVALIDARG;
-    field = text;
-    return S_OK;
-}
-
 }  // namespace
-
-HRESULT ShellLink::SetPath(const wchar_t* target) {
-    if (target == nullptr || std::wcslen(target) >= MAX_PATH) return E_INVALIDARG;
-    data_.target = target;
-    return S_OK;
-}
-
-HRESULT ShellLink::SetWorkingDirectory(const wchar_t* folder) { return StoreText(data_.workingDirectory, folder); }
-
-HRESULT ShellLink::SetDescription(const wchar_t* text) { return StoreText(data_.description, text); }
 
 HRESULT ShellLink::Save(const wchar_t* linkPath) const {
     if (linkPath == nullptr) return E_INVALIDARG;

@@ -5,18 +5,16 @@
 #include <span>
 #include <string_view>
 
+#include "platform/layer_exports.h"
 #include "platform/module.h"
 
 namespace platform::posix {
 
-struct SystemExport {
-    const char* name;
-    FARPROC address;
-};
+using SystemExport = LayerFunction;
 
-// Each system library's exports, defined next to the functions they name.
-std::span<const SystemExport> Advapi32Exports();
+// The common controls' exports, defined next to the functions they name;
+// kernel32's and advapi32's are the layer's shared tables
+// (platform/layer_exports.h).
 std::span<const SystemExport> Comctl32Exports();
-std::span<const SystemExport> Kernel32Exports();
 
 }  // namespace platform::posix

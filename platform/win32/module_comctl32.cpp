@@ -1,7 +1,6 @@
 // The common controls library: the registration of its window classes, and
 // the functions callers resolve from it by name, as the layer's functions.
 
-#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <optional>
@@ -25,11 +24,13 @@ constexpr DWORD kVersionInfo2Size = sizeof(DLLVERSIONINFO) + 4 + 4 + 8;
 
 using SystemDllGetVersion = ::HRESULT(CALLBACK*)(::DLLVERSIONINFO*);
 
-// The DllGetVersion of the library GetProcAddress was last asked about (a
-// process has one common controls library in use).
-std::atomic<FARPROC> systemDllGetVersion{nullptr};
-
-void BindDllGetVersion(FARPROC system) { systemDllGetVersion = system; }
+// The system's DllGetVersion of the common controls in use: the library the
+// process's manifest chose, which is the one callers find by name too.
+FARPROC FindSystemDllGetVersion() {
+    const ::HMODULE library = ::GetModuleHandleW(L"comctl32.dll");
+    if (library == nullptr) return nullptr;
+    return reinterpret_cast<FARPROC>(::GetProcAddress(library, "DllGetVersion"));
+}
 
 // The version in the folder name of a side-by-side assembly the library was
 // loaded from ("..._microsoft.windows.common-controls_<key>_6.0.2600.2982_...");
@@ -66,7 +67,7 @@ HRESULT DllGetVersion(DLLVERSIONINFO* info) {
     if (info == nullptr || (info->cbSize != sizeof(DLLVERSIONINFO) && info->cbSize != kVersionInfo2Size)) {
         return E_INVALIDARG;
     }
-    const FARPROC address = systemDllGetVersion.load();
+    const FARPROC address = FindSystemDllGetVersion();
     if (address == nullptr) return E_FAIL;
     ::DLLVERSIONINFO system{};
     system.cbSize = sizeof system;
@@ -97,12 +98,12 @@ bool InitCommonControlsEx(const INITCOMMONCONTROLSEX* classes) {
 
 namespace win32::modules {
 
-std::span<const LayerExport> Comctl32Exports() {
-    static const LayerExport exports[] = {
-        {"DllGetVersion", reinterpret_cast<FARPROC>(&DllGetVersion), BindDllGetVersion},
+std::span<const LayerFunction> Comctl32Functions() {
+    static const LayerFunction functions[] = {
+        {"DllGetVersion", reinterpret_cast<FARPROC>(&DllGetVersion)},
         {"InitCommonControlsEx", reinterpret_cast<FARPROC>(&InitCommonControlsEx)},
     };
-    return exports;
+    return functions;
 }
 
 }  // namespace win32::modules

@@ -41,7 +41,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
     if (address == nullptr) return nullptr;
     const auto found = reinterpret_cast<FARPROC>(address);
     if (IsOrdinal(name)) return found;
-    const FARPROC layer = win32::modules::LayerExportOf(module, name, found);
+    const FARPROC layer = win32::modules::LayerExportOf(module, name);
     return layer != nullptr ? layer : found;
 }
 

@@ -13,13 +13,13 @@ namespace {
 
 struct SystemLibrary {
     std::wstring_view fileName;
-    std::span<const LayerExport> (*exports)();
+    std::span<const LayerFunction> (*functions)();
 };
 
 constexpr std::array<SystemLibrary, 3> kLibraries{{
-    {L"advapi32.dll", Advapi32Exports},
-    {L"comctl32.dll", Comctl32Exports},
-    {L"kernel32.dll", Kernel32Exports},
+    {L"advapi32.dll", Advapi32Functions},
+    {L"comctl32.dll", Comctl32Functions},
+    {L"kernel32.dll", Kernel32Functions},
 }};
 
 // Known by its file's name, wherever it was loaded from (the common
@@ -40,17 +40,15 @@ const SystemLibrary* LibraryOf(HMODULE module) {
 
 }  // namespace
 
-FARPROC LayerExportOf(HMODULE module, const char* name, FARPROC system) {
+FARPROC LayerExportOf(HMODULE module, const char* name) {
     // The executable (nullptr) is none of the system libraries.
     if (module == nullptr) return nullptr;
     const ::DWORD error = ::GetLastError();
     const SystemLibrary* library = LibraryOf(module);
     ::SetLastError(error);
     if (library == nullptr) return nullptr;
-    for (const auto& entry : library->exports()) {
-        if (std::strcmp(entry.name, name) != 0) continue;
-        if (entry.bind != nullptr) entry.bind(system);
-        return entry.address;
+    for (const auto& entry : library->functions()) {
+        if (std::strcmp(entry.name, name) == 0) return entry.address;
     }
     return nullptr;
 }

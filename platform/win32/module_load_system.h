@@ -7,26 +7,17 @@
 
 #include <span>
 
+#include "platform/layer_exports.h"
 #include "platform/module.h"
 
 namespace platform::win32::modules {
 
-struct LayerExport {
-    const char* name;
-    FARPROC address;
-    // For a layer function that forwards to the system's export: told that
-    // export before address is handed out. nullptr when none is needed.
-    void (*bind)(FARPROC system) = nullptr;
-};
-
-// Each library's table, defined next to the functions it names.
-std::span<const LayerExport> Advapi32Exports();
-std::span<const LayerExport> Comctl32Exports();
-std::span<const LayerExport> Kernel32Exports();
+// The common controls' table, defined next to the functions it names;
+// kernel32's and advapi32's are the layer's shared tables.
+std::span<const LayerFunction> Comctl32Functions();
 
 // The layer's function for name when module is one of those libraries and
-// the function is one of the layer's; nullptr otherwise. system is the
-// system library's own export of that name.
-FARPROC LayerExportOf(HMODULE module, const char* name, FARPROC system);
+// the function is one of the layer's; nullptr otherwise.
+FARPROC LayerExportOf(HMODULE module, const char* name);
 
 }  // namespace platform::win32::modules

@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/resources.h"
+#include "platform/string_bundle.h"
 
 namespace platform {
 
@@ -18,21 +19,11 @@ namespace {
 
 static_assert(sizeof(wchar_t) == 2, "the texts of the bundles are used in place");
 
-constexpr UINT kBundleSize = 16;
-constexpr UINT kLastStringId = 0xFFFF;
-
 // Entry index of a bundle, in place; nullopt when the bundle ends before it.
 std::optional<std::wstring_view> BundleEntry(std::span<const std::byte> bundle, UINT index) {
-    std::size_t pos = 0;
-    for (UINT i = 0;; ++i) {
-        if (bundle.size() - pos < 2) return std::nullopt;
-        const std::size_t count = std::to_integer<std::size_t>(bundle[pos]) |
-                                  (std::to_integer<std::size_t>(bundle[pos + 1]) << 8);
-        pos += 2;
-        if (count * 2 > bundle.size() - pos) return std::nullopt;
-        if (i == index) return std::wstring_view(reinterpret_cast<const wchar_t*>(bundle.data() + pos), count);
-        pos += count * 2;
-    }
+    const auto entry = StringBundleEntry(bundle, index);
+    if (!entry) return std::nullopt;
+    return std::wstring_view(reinterpret_cast<const wchar_t*>(entry->data()), entry->size() / 2);
 }
 
 // The text of string id in the module; nullopt, with the last error, when
@@ -42,12 +33,12 @@ std::optional<std::wstring_view> FindString(HMODULE module, UINT id) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return std::nullopt;
     }
-    const auto bundleName = static_cast<WORD>(id / kBundleSize + 1);
+    const auto bundleName = static_cast<WORD>(id / kStringBundleSize + 1);
     const HRSRC bundle = FindResourceExW(module, RT_STRING, bundleName, LANG_NEUTRAL);
     if (bundle == nullptr) return std::nullopt;
     const std::span<const std::byte> bytes = ResourceBytes(module, bundle);
     if (bytes.data() == nullptr) return std::nullopt;
-    const auto entry = BundleEntry(bytes, id % kBundleSize);
+    const auto entry = BundleEntry(bytes, id % kStringBundleSize);
     if (!entry) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return entry;
 }

@@ -40,12 +40,6 @@ private:
     Interface* object_ = nullptr;
 };
 
-HRESULT StoreText(std::wstring& field, const wchar_t* text) {
-    if (text == nullptr) return E_INVALIDARG;
-    field = text;
-    return S_OK;
-}
-
 // The error of a fault rule for creating or writing the link file, as an
 // HRESULT; S_OK when no rule applies.
 HRESULT InjectedFailure(const wchar_t* linkPath) {
@@ -70,16 +64,6 @@ HRESULT Describe(IShellLinkW& link, const ShellLinkData& data) {
 bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
-
-HRESULT ShellLink::SetPath(const wchar_t* target) {
-    if (target == nullptr || std::wcslen(target) >= MAX_PATH) return E_INVALIDARG;
-    data_.target = target;
-    return S_OK;
-}
-
-HRESULT ShellLink::SetWorkingDirectory(const wchar_t* folder) { return StoreText(data_.workingDirectory, folder); }
-
-HRESULT ShellLink::SetDescription(const wchar_t* text) { return StoreText(data_.description, text); }
 
 HRESULT ShellLink::Save(const wchar_t* linkPath) const {
     if (linkPath == nullptr) return E_INVALIDARG;
