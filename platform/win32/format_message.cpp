@@ -6,7 +6,8 @@
 // argument as a number, a character or an 8-bit text, would read what is
 // not there. The format is therefore checked first (for the system's own
 // texts, the text as fetched without inserts), and such formats are
-// refused with ERROR_INVALID_PARAMETER.
+// refused with ERROR_INVALID_PARAMETER. Numeric conversions of inserts that
+// are numbers are formatted first (format_message_numbers.h).
 #include <cstdarg>
 #include <cstddef>
 #include <optional>
@@ -16,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/locale.h"
+#include "platform/win32/format_message_numbers.h"
 #include "platform/win32/windows_api.h"
 
 namespace platform {
@@ -29,15 +31,30 @@ std::optional<std::wstring> Fail(DWORD error) {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// Width and precision of an insert beyond this are refused rather than
+// handed to the system, as the layer's other implementation does.
+constexpr unsigned kMaxFieldWidth = 4096;
+
+// Skips the digits of a width or precision; false when the number is
+// beyond kMaxFieldWidth.
+bool SkipFieldNumber(std::wstring_view pattern, std::size_t& pos) {
+    unsigned value = 0;
+    for (; pos < pattern.size() && IsDigit(pattern[pos]); ++pos) {
+        value = value * 10 + static_cast<unsigned>(pattern[pos] - L'0');
+        if (value > kMaxFieldWidth) return false;
+    }
+    return true;
+}
+
 // Whether an insert's conversion ("s", "-10s", ".2ls", ...) takes a wide
 // text, the only kind of argument the inserts are.
 bool TakesText(std::wstring_view pattern) {
     std::size_t pos = pattern.find_first_not_of(L"-+ #0");
     if (pos == std::wstring_view::npos) return false;
-    while (pos < pattern.size() && IsDigit(pattern[pos])) ++pos;
+    if (!SkipFieldNumber(pattern, pos)) return false;
     if (pos < pattern.size() && pattern[pos] == L'.') {
         ++pos;
-        while (pos < pattern.size() && IsDigit(pattern[pos])) ++pos;
+        if (!SkipFieldNumber(pattern, pos)) return false;
     }
     const std::wstring_view conversion = pattern.substr(pos);
     return conversion == L"s" || conversion == L"ls" || conversion == L"ws";
@@ -110,12 +127,22 @@ std::optional<std::wstring> FormatMessageW(DWORD flags, std::wstring_view source
                                languageId, nullptr);
         if (!checked) return std::nullopt;
     }
-    if (!InsertsFit(*checked, inserts.size())) return Fail(ERROR_INVALID_PARAMETER);
+    // Numeric inserts become texts; the rewritten format is then one of ours.
+    const std::optional<win32::TextualFormat> textual = win32::TextualiseNumbers(*checked, inserts);
+    if (!textual) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD flagsNow = passed;
+    if (textual->format != *checked) {
+        flagsNow = (passed & ~static_cast<DWORD>(FORMAT_MESSAGE_FROM_SYSTEM)) | FORMAT_MESSAGE_FROM_STRING;
+        formatText = textual->format.c_str();
+    }
+    if (!InsertsFit(textual->format, textual->inserts.size())) return Fail(ERROR_INVALID_PARAMETER);
 
     std::vector<::DWORD_PTR> arguments;
-    arguments.reserve(inserts.size());
-    for (const std::wstring& insert : inserts) arguments.push_back(reinterpret_cast<::DWORD_PTR>(insert.c_str()));
-    return SystemFormat(passed | FORMAT_MESSAGE_ARGUMENT_ARRAY, formatText, messageId, languageId, arguments.data());
+    arguments.reserve(textual->inserts.size());
+    for (const std::wstring& insert : textual->inserts) {
+        arguments.push_back(reinterpret_cast<::DWORD_PTR>(insert.c_str()));
+    }
+    return SystemFormat(flagsNow | FORMAT_MESSAGE_ARGUMENT_ARRAY, formatText, messageId, languageId, arguments.data());
 }
 
 }  // namespace platform

@@ -170,7 +170,16 @@ DWORD GetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD size) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (!IsDataFileHandle(module)) return ::GetModuleFileNameW(Native(module), buffer, size);
+    if (!IsDataFileHandle(module)) {
+        const ::DWORD written = ::GetModuleFileNameW(Native(module), buffer, size);
+        // A cut path ends in a terminator as documented since Vista; not
+        // every implementation writes it (Wine, as Windows XP did).
+        if (written == size && size > 0) {
+            buffer[size - 1] = L'\0';
+            ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        }
+        return written;
+    }
     const auto path = DataFiles::Instance().PathOf(module);
     if (!path) {
         ::SetLastError(ERROR_MOD_NOT_FOUND);

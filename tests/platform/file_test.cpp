@@ -195,7 +195,9 @@ TEST_F(FileTest, PathLengthLimitsOfFilesAndFolders) {
 }
 
 TEST_F(FileTest, DiskFullIsReportedAsSuch) {
-    auto full = Open(fullDiskFile(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    const std::wstring fullPath = fullDiskFile();
+    if (fullPath.empty()) GTEST_SKIP() << "this system has no file whose disk is always full";
+    auto full = Open(fullPath, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_TRUE(full);
     DWORD written = 7;
     EXPECT_FALSE(WriteFile(full.get(), "x", 1, &written));

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SplitCommandLine, EmptyLineNamesTheRunningProgram) {
     const auto parts = platform::SplitCommandLine(L"");
     ASSERT_EQ(parts.size(), 1u);
-    EXPECT_TRUE(parts[0].ends_with(L"platform_tests")) << platform::WideToUtf8(parts[0]);
+    EXPECT_TRUE(parts[0].ends_with(L"platform_tests") || parts[0].ends_with(L"platform_tests.exe"))
+        << platform::WideToUtf8(parts[0]);
 }
 
 using testing_support::ProcessTest;

@@ -308,7 +308,9 @@ TEST_F(ResourcesTest, TheRunningProgramsPath) {
     const std::wstring path(name, length);
     // The test program lies outside the machine's drives.
     EXPECT_EQ(path.substr(0, 3), L"Z:\\");
-    EXPECT_EQ(path.substr(path.size() - 14), L"platform_tests");
+    // A Windows build names its program file with ".exe".
+    EXPECT_TRUE(path.ends_with(L"platform_tests") || path.ends_with(L"platform_tests.exe"))
+        << platform::WideToUtf8(path);
 
     wchar_t cut[8];
     platform::SetLastError(0);

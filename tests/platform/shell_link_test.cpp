@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/file.h"
+#include "platform/com.h"
 #include "platform/shell_link.h"
 #include "tests/support/machine_fixture.h"
 
@@ -235,8 +236,18 @@ TEST(ShellLinkReadTest, MalformedStructuresAreRefusedWithTheirReason) {
     }
 }
 
+// Saving goes through the system's link object, which (as in the installer)
+// needs the thread's component-object library.
 class ShellLinkSaveTest : public testing_support::MachineTest {
 protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        ASSERT_TRUE(platform::SUCCEEDED(platform::CoInitializeEx(nullptr, platform::COINIT_APARTMENTTHREADED)));
+    }
+    void TearDown() override {
+        platform::CoUninitialize();
+        MachineTest::TearDown();
+    }
     std::optional<ShellLinkData> ReadBack(const std::wstring& path) const {
         const std::string text = readFile(path);
         const auto* first = reinterpret_cast<const std::byte*>(text.data());

@@ -50,7 +50,8 @@ public:
     static ::testing::AssertionResult linkFile(const std::wstring& existing, const std::wstring& secondName);
     // A path of the same file or folder through another drive than its own.
     static std::wstring pathThroughAnotherDrive(const std::wstring& windowsPath);
-    // A file that exists and refuses every write for want of disk space.
+    // A file that exists and refuses every write for want of disk space;
+    // empty when the system has none (the tests that need one skip).
     static std::wstring fullDiskFile();
 
 protected:

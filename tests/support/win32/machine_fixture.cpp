@@ -1,0 +1,170 @@
+// MachineTest on Windows: the machine is the system the tests run on (under
+// Wine, a prefix of their own). Each test gets a fresh temporary folder, and
+// what it adds to the drive's top folders and to the registry's Software
+// keys is taken away again at its end, so tests stay independent.
+#include "tests/support/machine_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/faults.h"
+#include "platform/text.h"
+#include "tests/support/test_folder.h"
+#include "tests/support/win32/system_snapshot.h"
+#include "tests/support/win32/wine.h"
+
+#include "platform/win32/windows_api.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFolderPrefix = "carpentix-test";
+
+SystemSnapshot& Snapshot() {
+    static SystemSnapshot snapshot;
+    return snapshot;
+}
+
+// The folder current when the test began: a test that ends elsewhere (after
+// a failed assertion) would otherwise keep its folder open and in use.
+fs::path& StartFolder() {
+    static fs::path folder;
+    return folder;
+}
+
+std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+}  // namespace
+
+void MachineTest::SetUp() {
+    const fs::path folder = TestFolder::Make(kFolderPrefix);
+    ASSERT_FALSE(folder.empty()) << "no temporary folder for the test";
+    machineDirectory_ = folder / "machine";
+    std::error_code ec;
+    fs::create_directories(machineDirectory_, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    StartFolder() = fs::current_path(ec);
+    Snapshot() = SystemSnapshot::Take();
+    platform::faults::Clear();
+}
+
+void MachineTest::TearDown() {
+    platform::faults::Clear();
+    std::error_code ec;
+    if (!StartFolder().empty()) fs::current_path(StartFolder(), ec);
+    Snapshot().RemoveWhatCameSince(machineDirectory_.parent_path());
+    TestFolder::Remove(kFolderPrefix, machineDirectory_.parent_path());
+}
+
+// ---- settings: the system's own, not the test's to change
+
+::testing::AssertionResult MachineTest::setSetting(std::string_view name, std::string_view value) {
+    return ::testing::AssertionFailure() << "setting " << name << " = " << value
+                                         << " refused: the tests run on a real system, whose settings "
+                                            "are not theirs to change";
+}
+
+std::optional<std::string> MachineTest::setting(std::string_view name) {
+    if (name == "user.name") {
+        wchar_t buffer[257];
+        DWORD size = 257;
+        if (::GetUserNameW(buffer, &size)) return Narrow(std::wstring(buffer, size - 1));
+    }
+    return std::nullopt;
+}
+
+// ---- named objects: their descriptor as the system keeps it
+
+std::optional<std::vector<std::byte>> MachineTest::namedObjectSecurity(std::wstring_view name) {
+    const std::wstring text(name);
+    HANDLE object = ::OpenMutexW(READ_CONTROL, FALSE, text.c_str());
+    if (object == nullptr) object = ::OpenSemaphoreW(READ_CONTROL, FALSE, text.c_str());
+    if (object == nullptr) object = ::OpenEventW(READ_CONTROL, FALSE, text.c_str());
+    if (object == nullptr) return std::nullopt;
+    DWORD needed = 0;
+    ::GetKernelObjectSecurity(object, DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::vector<std::byte> descriptor(needed);
+    const bool read = needed != 0 && ::GetKernelObjectSecurity(object, DACL_SECURITY_INFORMATION,
+                                                               descriptor.data(), needed, &needed);
+    ::CloseHandle(object);
+    if (!read) return std::nullopt;
+    return descriptor;
+}
+
+// ---- files and paths
+
+::testing::AssertionResult MachineTest::linkFile(const std::wstring& existing, const std::wstring& secondName) {
+    if (::CreateHardLinkW(secondName.c_str(), existing.c_str(), nullptr)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cannot link " << Narrow(secondName) << " to " << Narrow(existing)
+                                         << ": error " << ::GetLastError();
+}
+
+std::wstring MachineTest::pathThroughAnotherDrive(const std::wstring& windowsPath) {
+    const std::optional<std::wstring> twin = WineHostDrivePath(windowsPath);
+    if (!twin) {
+        ADD_FAILURE() << "no second drive leads to " << Narrow(windowsPath)
+                      << ": only Wine's Z: drive (the host's root) gives a C: path a second name";
+        return {};
+    }
+    return *twin;
+}
+
+std::wstring MachineTest::fullDiskFile() {
+    // Wine passes writes to the host's /dev/full through; Windows has no file
+    // that is always full.
+    return RunningUnderWine() ? L"Z:\\dev\\full" : L"";
+}
+
+// ---- files written and read past the layer: on Windows, with the C++ library
+
+// The path as the file system spells it: each existing name in its stored
+// letter case, the rest as given.
+fs::path MachineTest::host(const std::wstring& windowsPath) const {
+    const fs::path given(windowsPath);
+    fs::path spelled = given.root_path();
+    for (const fs::path& part : given.relative_path()) {
+        const fs::path next = spelled / part;
+        WIN32_FIND_DATAW found;
+        const std::wstring name = part.wstring();
+        const HANDLE search = name.find_first_of(L"*?") == std::wstring::npos
+                                  ? ::FindFirstFileW(next.c_str(), &found)
+                                  : INVALID_HANDLE_VALUE;
+        if (search == INVALID_HANDLE_VALUE) {
+            spelled = next;
+            continue;
+        }
+        ::FindClose(search);
+        spelled /= found.cFileName;
+    }
+    return spelled;
+}
+
+void MachineTest::writeFile(const std::wstring& windowsPath, const std::string& bytes) const {
+    const fs::path path = host(windowsPath);
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+void MachineTest::writeProgram(const std::wstring& windowsPath, const std::string& bytes) const {
+    // Windows starts any file by its contents; nothing more to mark.
+    writeFile(windowsPath, bytes);
+}
+
+std::string MachineTest::readFile(const std::wstring& windowsPath) const {
+    std::ifstream in(host(windowsPath), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path BuildDirectory() {
+    const char* dir = std::getenv("CARPENTIX_BUILD_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::current_path();
+}
+
+}  // namespace testing_support
