@@ -6,6 +6,8 @@
 // parent's removal takes both.
 #pragma once
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -20,6 +22,15 @@ public:
     // Forgets the folder given by Make and removes it with what it holds,
     // never following a link inside it.
     static void Remove(const std::string& prefix, const std::filesystem::path& folder);
+
+    // The environment variable that names a parent's folder to its children.
+    static std::string Variable(const std::string& prefix) {
+        std::string name = "CARPENTIX_TEST_FOLDER_" + prefix;
+        std::ranges::transform(name, name.begin(), [](unsigned char c) {
+            return std::isalnum(c) != 0 ? static_cast<char>(std::toupper(c)) : '_';
+        });
+        return name;
+    }
 };
 
 }  // namespace testing_support

@@ -2,9 +2,7 @@
 // parent's, for a death test's child), named after the process and a count.
 #include "tests/support/test_folder.h"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdlib>
 #include <system_error>
 
@@ -12,21 +10,9 @@
 
 namespace testing_support {
 
-namespace {
-
-std::string VariableOf(const std::string& prefix) {
-    std::string name = "CARPENTIX_TEST_FOLDER_" + prefix;
-    std::ranges::transform(name, name.begin(), [](unsigned char c) {
-        return std::isalnum(c) != 0 ? static_cast<char>(std::toupper(c)) : '_';
-    });
-    return name;
-}
-
-}  // namespace
-
 std::filesystem::path TestFolder::Make(const std::string& prefix) {
     static std::atomic<unsigned> count{0};
-    const std::string variable = VariableOf(prefix);
+    const std::string variable = TestFolder::Variable(prefix);
     const char* parents = std::getenv(variable.c_str());
     std::error_code ec;
     const std::filesystem::path under = parents != nullptr ? parents : std::filesystem::temp_directory_path(ec);
@@ -45,7 +31,7 @@ std::filesystem::path TestFolder::Make(const std::string& prefix) {
 }
 
 void TestFolder::Remove(const std::string& prefix, const std::filesystem::path& folder) {
-    ::_putenv_s(VariableOf(prefix).c_str(), "");
+    ::_putenv_s(TestFolder::Variable(prefix).c_str(), "");
     if (folder.empty()) return;
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
