@@ -24,6 +24,34 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// A wide string holds UTF-32 where wchar_t has 32 bits and UTF-16 where it
+// has 16 (Windows): a character beyond the basic plane is then a surrogate
+// pair.
+constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
+
+void AppendWide(std::wstring& out, char32_t c) {
+    if (kWideIsUtf16 && c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<wchar_t>(0xD800 + (c >> 10));
+        out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<wchar_t>(c);
+    }
+}
+
+bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The character at i, advancing past it; a surrogate pair of a 16-bit wide
+// string counts as one character. Lone surrogates come back as they are.
+char32_t NextCharacter(std::wstring_view wide, std::size_t& i) {
+    const auto c = static_cast<char32_t>(wide[i++]);
+    if (kWideIsUtf16 && IsHighSurrogate(c) && i < wide.size() && IsLowSurrogate(static_cast<char32_t>(wide[i]))) {
+        return 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(wide[i++]) - 0xDC00);
+    }
+    return c;
+}
+
 }  // namespace
 
 std::wstring Utf8ToWide(std::string_view utf8) {
@@ -62,7 +90,7 @@ std::wstring Utf8ToWide(std::string_view utf8) {
             ++i;
             continue;
         }
-        out += static_cast<wchar_t>(c);
+        AppendWide(out, c);
         i += static_cast<std::size_t>(extra) + 1;
     }
     return out;
@@ -71,8 +99,8 @@ std::wstring Utf8ToWide(std::string_view utf8) {
 std::string WideToUtf8(std::wstring_view wide) {
     std::string out;
     out.reserve(wide.size());
-    for (wchar_t w : wide) {
-        auto c = static_cast<char32_t>(w);
+    for (std::size_t i = 0; i < wide.size();) {
+        char32_t c = NextCharacter(wide, i);
         if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
         AppendUtf8(out, c);
     }
@@ -88,7 +116,7 @@ std::wstring Utf16ToWide(std::u16string_view utf16) {
             utf16[i + 1] <= 0xDFFF) {
             const char32_t c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
                                (static_cast<char32_t>(utf16[i + 1]) - 0xDC00);
-            out += static_cast<wchar_t>(c);
+            AppendWide(out, c);
             ++i;
         } else {
             out += static_cast<wchar_t>(u);
@@ -100,8 +128,8 @@ std::wstring Utf16ToWide(std::u16string_view utf16) {
 std::u16string WideToUtf16(std::wstring_view wide) {
     std::u16string out;
     out.reserve(wide.size());
-    for (wchar_t w : wide) {
-        auto c = static_cast<char32_t>(w);
+    for (std::size_t i = 0; i < wide.size();) {
+        char32_t c = NextCharacter(wide, i);
         if (c >= 0x10000 && c <= 0x10FFFF) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));

@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     auto arg = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
     if (command == "exit") return std::stoi(arg(2));
-    if (command == "exit-process") platform::ExitProcess(static_cast<platform::UINT>(std::stol(arg(2))));
+    if (command == "exit-process") platform::ExitProcess(static_cast<platform::UINT>(std::stoll(arg(2))));  // 32-bit long on Windows
     if (command == "crash") std::abort();
     if (command == "sleep") {
         Sleep(arg(2));
