@@ -96,27 +96,10 @@ std::wstring MachineTest::fullDiskFile() { return L"Z:\\dev\\full"; }
 
 fs::path MachineTest::host(const std::wstring& windowsPath) const { return HostPath(windowsPath); }
 
-void MachineTest::writeFile(const std::wstring& windowsPath, const std::string& bytes) const {
-    const fs::path path = host(windowsPath);
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 void MachineTest::writeProgram(const std::wstring& windowsPath, const std::string& bytes) const {
     writeFile(windowsPath, bytes);
     // The host starts only files it may execute.
     fs::permissions(host(windowsPath), fs::perms::owner_exec, fs::perm_options::add);
-}
-
-std::string MachineTest::readFile(const std::wstring& windowsPath) const {
-    std::ifstream in(host(windowsPath), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path BuildDirectory() {
-    const char* dir = std::getenv("CARPENTIX_BUILD_DIR");
-    return dir != nullptr ? fs::path(dir) : fs::current_path();
 }
 
 }  // namespace testing_support

@@ -1,4 +1,6 @@
-// A host library for the module tests: loaded by its Windows path, its
+// A library for the module tests: loaded by its Windows path, its
 // functions found by name.
 
-extern "C" __attribute__((visibility("default"))) int TestModuleAnswer() { return 42; }
+#include "platform/exports.h"
+
+extern "C" PLATFORM_EXPORT int TestModuleAnswer() { return 42; }

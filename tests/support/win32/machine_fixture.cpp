@@ -144,27 +144,9 @@ fs::path MachineTest::host(const std::wstring& windowsPath) const {
     return spelled;
 }
 
-void MachineTest::writeFile(const std::wstring& windowsPath, const std::string& bytes) const {
-    const fs::path path = host(windowsPath);
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
 void MachineTest::writeProgram(const std::wstring& windowsPath, const std::string& bytes) const {
     // Windows starts any file by its contents; nothing more to mark.
     writeFile(windowsPath, bytes);
-}
-
-std::string MachineTest::readFile(const std::wstring& windowsPath) const {
-    std::ifstream in(host(windowsPath), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-fs::path BuildDirectory() {
-    const char* dir = std::getenv("CARPENTIX_BUILD_DIR");
-    return dir != nullptr ? fs::path(dir) : fs::current_path();
 }
 
 }  // namespace testing_support
