@@ -1,28 +1,20 @@
 #include "tests/support/machine_fixture.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "platform/faults.h"
-#include "platform/posix/hostpath.h"
 #include "platform/posix/machine.h"
 #include "platform/posix/res_trailer.h"
 #include "platform/posix/sync_objects.h"
 #include "platform/text.h"
+#include "tests/support/machine_paths.h"
 #include "tests/support/test_folder.h"
 
 namespace testing_support {
 
 namespace fs = std::filesystem;
 namespace posix = platform::posix;
-
-namespace {
-
-fs::path HostPath(const std::wstring& windowsPath) { return posix::ToHostPath(windowsPath).path; }
-
-}  // namespace
 
 constexpr const char* kFolderPrefix = "carpentix-test";
 
@@ -57,12 +49,12 @@ std::optional<std::string> MachineTest::setting(std::string_view name) { return 
 // ---- resources: a .res appended to the program file behind a trailer
 
 ::testing::AssertionResult MachineTest::attachResources(const std::wstring& program, std::span<const std::byte> res) {
-    if (posix::AttachResources(HostPath(program), res)) return ::testing::AssertionSuccess();
+    if (posix::AttachResources(HostPathOf(program), res)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "cannot attach resources to " << platform::WideToUtf8(program);
 }
 
 ::testing::AssertionResult MachineTest::stripResources(const std::wstring& program) {
-    if (posix::StripResources(HostPath(program))) return ::testing::AssertionSuccess();
+    if (posix::StripResources(HostPathOf(program))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "cannot strip the resources of " << platform::WideToUtf8(program);
 }
 
@@ -76,14 +68,14 @@ std::optional<std::vector<std::byte>> MachineTest::namedObjectSecurity(std::wstr
 
 ::testing::AssertionResult MachineTest::linkFile(const std::wstring& existing, const std::wstring& secondName) {
     std::error_code ec;
-    fs::create_hard_link(HostPath(existing), HostPath(secondName), ec);
+    fs::create_hard_link(HostPathOf(existing), HostPathOf(secondName), ec);
     if (!ec) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "cannot link " << platform::WideToUtf8(secondName) << " to "
                                          << platform::WideToUtf8(existing) << ": " << ec.message();
 }
 
 std::wstring MachineTest::pathThroughAnotherDrive(const std::wstring& windowsPath) {
-    std::wstring path = L"Z:" + platform::Utf8ToWide(HostPath(windowsPath).string());
+    std::wstring path = L"Z:" + platform::Utf8ToWide(HostPathOf(windowsPath).string());
     for (auto& c : path) {
         if (c == L'/') c = L'\\';
     }
@@ -94,7 +86,7 @@ std::wstring MachineTest::fullDiskFile() { return L"Z:\\dev\\full"; }
 
 // ---- files written and read past the layer
 
-fs::path MachineTest::host(const std::wstring& windowsPath) const { return HostPath(windowsPath); }
+fs::path MachineTest::host(const std::wstring& windowsPath) const { return HostPathOf(windowsPath); }
 
 void MachineTest::writeProgram(const std::wstring& windowsPath, const std::string& bytes) const {
     writeFile(windowsPath, bytes);

@@ -11,17 +11,15 @@
 #include <vector>
 
 #include "platform/module.h"
-#include "platform/posix/hostpath.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "tests/support/machine_paths.h"
 
 namespace testing_support {
 
 // The child program's Windows path (through Z:, outside the machine's drives).
-inline std::wstring ChildProgram() {
-    return platform::posix::ToWindowsPath(CARPENTIX_TEST_CHILD).value_or(L"");
-}
+inline std::wstring ChildProgram() { return WindowsPathOf(CARPENTIX_TEST_CHILD); }
 
 // Starts the child with a command line of the program and the arguments,
 // each quoted as needed; the process handle, or an empty one.

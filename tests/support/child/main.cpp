@@ -42,17 +42,17 @@
 #include "platform/error.h"
 #include "platform/module.h"
 #include "platform/path.h"
-#include "platform/posix/hostpath.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "tests/support/machine_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 void WriteText(const std::string& windowsPath, const std::wstring& text) {
-    const fs::path host = platform::posix::ToHostPath(platform::Utf8ToWide(windowsPath)).path;
+    const fs::path host = testing_support::HostPathOf(platform::Utf8ToWide(windowsPath));
     const fs::path partial = host.string() + ".partial";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
