@@ -18,6 +18,7 @@ int RunReg(Args args);
 int RunAttrib(Args args);
 int RunAcl(Args args);
 int RunLnk(Args args);
+int RunUlog(Args args);
 int RunRun(Args args);
 
 // Prints "usage: machine LINE" to standard error and returns 2.

@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: machine init | set NAME VALUE | get [NAME] | path WINPATH |\n"
     "       reg query|add|delete KEY ... | attrib [+R|-R] WINPATH | acl WINPATH |\n"
-    "       lnk WINPATH | run WINPATH [ARG...]\n";
+    "       lnk WINPATH | ulog WINPATH | run WINPATH [ARG...]\n";
 
 }  // namespace
 
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     if (command == "attrib") return RunAttrib(rest);
     if (command == "acl") return RunAcl(rest);
     if (command == "lnk") return RunLnk(rest);
+    if (command == "ulog") return RunUlog(rest);
     if (command == "run") return RunRun(rest);
     std::cerr << kUsage;
     return 2;
