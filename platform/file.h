@@ -50,6 +50,12 @@ inline constexpr DWORD FILE_END = 2;
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001u;
 inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x00000002u;
 inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x00000008u;
+// With a null target: delete the file, or the folder if it is empty then,
+// when the system next starts, in the order asked; for a file in use now,
+// such as a running program's own. Only an administrator may ask. Our
+// machine never restarts and lets a running program's file go at once: it
+// refuses with ERROR_NOT_SUPPORTED.
+inline constexpr DWORD MOVEFILE_DELAY_UNTIL_REBOOT = 0x00000004u;
 
 // What GetFileInformationByHandle tells: volume serial number and file index
 // together identify a file, so two paths name the same file exactly when

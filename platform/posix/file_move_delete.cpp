@@ -106,6 +106,10 @@ bool DeleteFileW(const wchar_t* path) {
 bool MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
     const auto source = Resolve(from, kMaxFileLength, faults::Operation::FileMove);
     if (!source) return false;
+    // Deletion at the next restart: the machine never restarts.
+    if (to == nullptr) {
+        return Fail((flags & MOVEFILE_DELAY_UNTIL_REBOOT) != 0 ? ERROR_NOT_SUPPORTED : ERROR_INVALID_PARAMETER);
+    }
     const auto target = Resolve(to);
     if (!target) return false;
     auto guard = LockFiles();

@@ -14,9 +14,10 @@ bool DeleteFileW(const wchar_t* path) {
 
 bool MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
     if (win32::files::Refused(faults::Operation::FileMove, from)) return false;
-    // The system takes a null target as "delete at the next restart", which
-    // is no move.
-    if (to == nullptr) return win32::files::Fail(ERROR_INVALID_PARAMETER);
+    // A null target means "delete at the next restart", and nothing else.
+    if (to == nullptr && (flags & MOVEFILE_DELAY_UNTIL_REBOOT) == 0) {
+        return win32::files::Fail(ERROR_INVALID_PARAMETER);
+    }
     return win32::files::Succeeded(::MoveFileExW(from, to, flags) != FALSE);
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/identity.h"
 #include "journal/undo.h"
+#include "platform/error.h"
+#include "platform/file.h"
 #include "platform/shell.h"
 
 namespace uninstall {
@@ -61,6 +63,18 @@ StepResult RemoveFolder(const std::wstring& path) {
     }
     if (error == platform::ERROR_DIR_NOT_EMPTY) return {Outcome::Kept, error};
     return FromError(error);
+}
+
+bool InUse(StepResult result) {
+    return result.outcome == Outcome::Failed &&
+           (result.error == platform::ERROR_ACCESS_DENIED || result.error == platform::ERROR_SHARING_VIOLATION);
+}
+
+StepResult DeleteAtRestart(const std::wstring& path) {
+    if (platform::MoveFileExW(path.c_str(), nullptr, platform::MOVEFILE_DELAY_UNTIL_REBOOT)) {
+        return {Outcome::AtRestart, platform::ERROR_SUCCESS};
+    }
+    return {Outcome::Failed, platform::GetLastError()};
 }
 
 void RemoveProgramLocation(Report& report) {

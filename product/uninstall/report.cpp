@@ -16,6 +16,7 @@ void Report::Step(const std::wstring& what, StepResult result) {
     case Outcome::Done: Say(what + L": done"); break;
     case Outcome::AlreadyGone: Say(what + L": already gone"); break;
     case Outcome::Kept: Kept(what, L"not empty"); break;
+    case Outcome::AtRestart: Say(what + L": at the next restart"); break;
     case Outcome::Failed:
         failed_ = true;
         Print(stderr, what + L": failed: " + app::ErrorText(result.error) + L" (" + std::to_wstring(result.error) +

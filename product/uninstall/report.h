@@ -17,6 +17,7 @@ enum class Outcome {
     Done,
     AlreadyGone,  // nothing was there to remove: not a failure
     Kept,         // a folder that still holds something stays: not a failure
+    AtRestart,    // in use now, it goes when the system next starts: not a failure
     Failed,
 };
 

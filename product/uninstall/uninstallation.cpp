@@ -9,12 +9,19 @@
 #include "package/notification.h"
 #include "platform/same_path.h"
 #include "platform/shell.h"
+#include "platform/text.h"
 #include "product/uninstall/path_rule.h"
 #include "product/uninstall/removal_steps.h"
 
 namespace uninstall {
 
 namespace {
+
+// Whether a folder holds a path somewhere below it, as the paths are written.
+bool Holds(const std::wstring& folder, const std::wstring& path) {
+    return path.size() > folder.size() + 1 && (path[folder.size()] == L'\\' || path[folder.size()] == L'/') &&
+           platform::EqualsIgnoreCase(std::wstring_view(path).substr(0, folder.size()), folder);
+}
 
 // The path without its last element; empty when there is no folder part.
 std::wstring FolderOf(const std::wstring& path) {
@@ -58,10 +65,21 @@ void Uninstallation::Undo(const journal::ChangeEntry& entry) {
 void Uninstallation::Finish(const std::wstring& logPath) {
     RemoveProgramLocation(report_);
     report_.Step(L"delete " + logPath, DeleteFile(logPath));
-    // The host lets a running program's file go.
-    report_.Step(L"delete " + ownProgram_, DeleteFile(ownProgram_));
-    report_.Step(L"remove folder " + ownFolder_, RemoveFolder(ownFolder_));
+    // Our machine lets a running program's file go; Windows keeps it, and
+    // the file, its folder and the folders around it go at the next restart.
+    StepResult program = DeleteFile(ownProgram_);
+    if (InUse(program)) program = DeleteAtRestart(ownProgram_);
+    atRestart_ = program.outcome == Outcome::AtRestart;
+    report_.Step(L"delete " + ownProgram_, program);
+    RemoveOrScheduleFolder(ownFolder_);
     RetryKeptFolders();
+}
+
+void Uninstallation::RemoveOrScheduleFolder(const std::wstring& folder) {
+    StepResult result = RemoveFolder(folder);
+    const bool holdsThisProgram = platform::IsSamePath(folder, ownFolder_) || Holds(folder, ownFolder_);
+    if (atRestart_ && result.outcome == Outcome::Kept && holdsThisProgram) result = DeleteAtRestart(folder);
+    report_.Step(L"remove folder " + folder, result);
 }
 
 void Uninstallation::FinishKeepingTheLog(const std::wstring& logPath) {
@@ -122,7 +140,7 @@ void Uninstallation::UndoAssociations() {
 void Uninstallation::RetryKeptFolders() {
     for (const std::wstring& folder : foldersKept_) {
         if (platform::IsSamePath(folder, ownFolder_)) continue;  // tried with this program, or kept with the log
-        report_.Step(L"remove folder " + folder, RemoveFolder(folder));
+        RemoveOrScheduleFolder(folder);
     }
 }
 

@@ -39,12 +39,16 @@ private:
     // Tries the folders kept while undoing once more, but not this
     // program's own folder.
     void RetryKeptFolders();
+    // Removes a folder; one that holds this program's file, which goes at
+    // the next restart, goes then too, after it.
+    void RemoveOrScheduleFolder(const std::wstring& folder);
 
     std::wstring ownProgram_;
     std::wstring ownFolder_;
     bool removeUserData_;
     Report& report_;
-    std::vector<std::wstring> foldersKept_;  // newest first, as they were met
+    std::vector<std::wstring> foldersKept_;
+    bool atRestart_ = false;  // this program's file goes at the next restart  // newest first, as they were met
 };
 
 }  // namespace uninstall

@@ -293,6 +293,28 @@ TEST_F(UninstallerTest, KeepsWhatOthersAddedAndWhatHoldsIt) {
     EXPECT_EQ(left, expectedText);
 }
 
+// Where a running program's file cannot be deleted (Windows), the uninstaller
+// asks the system to delete it, its folder and the maker's folder around it at
+// the next restart. Our machine never restarts and refuses, which the report
+// names with its error (50), not the deletion's (5); everything else is gone.
+TEST_F(UninstallerTest, ItsOwnFileInUseIsLeftForTheNextRestart) {
+    const MachineSnapshot before = TakeSnapshot();
+    ASSERT_NO_FATAL_FAILURE(Install());
+    ::setenv("INSTALLER_FAULTS", ("file-delete:1:5:" + platform::WideToUtf8(kUninstaller)).c_str(), 1);
+    const ProgramResult result = Uninstall({"/RemoveUserData"});
+    ::unsetenv("INSTALLER_FAULTS");
+
+    EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+    EXPECT_EQ(result.err, "delete " + platform::WideToUtf8(kUninstaller) +
+                              ": failed: The request is not supported. (50)\n");
+    EXPECT_NE(result.out.find("remove folder " + platform::WideToUtf8(kInstallFolder) + ": kept, not empty"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(Difference(before, TakeSnapshot()), "+ file C:\\Program Files (x86)\\Quillon\n"
+                                                  "+ file " + platform::WideToUtf8(kInstallFolder) + "\n"
+                                                  "+ file " + platform::WideToUtf8(kUninstaller) + "\n");
+}
+
 // Without a log it can read, the uninstaller knows nothing to undo: it says
 // so and changes nothing, not even itself.
 TEST_F(UninstallerTest, WithoutAReadableLogItChangesNothing) {
