@@ -14,14 +14,19 @@
 #include "app/access_rights.h"
 #include "platform/error.h"
 #include "platform/file.h"
-#include "platform/posix/machine.h"
 #include "platform/security.h"
 #include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
 using namespace platform;
+
+// Wine keeps no descriptor with a file: it makes one from the file's Unix
+// permission bits.
+constexpr const char* kNoFileDescriptors =
+    "a file's DACL is made from its Unix permission bits: the DACL set is not kept and nothing is inherited";
 
 constexpr const wchar_t* kFolder = L"C:\\ProgramData\\Quillon";
 constexpr BYTE kEverywhere = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
@@ -102,7 +107,7 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
-                posix::SetSetting("system.missing-exports", hiddenExports);
+                (void)setSetting("system.missing-exports", hiddenExports);
                 const std::string problem = body();
                 std::error_code ec;
                 std::filesystem::remove(machineDirectory() / "drive_z", ec);
@@ -115,6 +120,7 @@ protected:
 };
 
 TEST_F(GrantUsersAccessTest, TheNewEntryReplacesUsersEntriesBetweenExplicitAndInheritedOnes) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     struct Case {
         const char* what;
         std::vector<Entry> before;
@@ -150,6 +156,7 @@ TEST_F(GrantUsersAccessTest, TheNewEntryReplacesUsersEntriesBetweenExplicitAndIn
 }
 
 TEST_F(GrantUsersAccessTest, AFolderThatInheritsKeepsTheOtherAccountsInheritedEntries) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     ASSERT_EQ(Sddl(kFolder),
               "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)"
               "(A;OICIIOID;SDGXGWGR;;;AU)");
@@ -167,6 +174,7 @@ TEST_F(GrantUsersAccessTest, AFolderThatInheritsKeepsTheOtherAccountsInheritedEn
 }
 
 TEST_F(GrantUsersAccessTest, AUserDataFileGetsReadChangeAndDeleteWithoutInheritance) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     HANDLE file = CreateFileW(L"C:\\ProgramData\\Quillon\\user.dat", GENERIC_WRITE, 0, CREATE_NEW, 0);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
@@ -180,6 +188,7 @@ TEST_F(GrantUsersAccessTest, AUserDataFileGetsReadChangeAndDeleteWithoutInherita
 // the Users entry's inheritance) and adds the Users entry, so that
 // Administrators and SYSTEM do not lose the object.
 TEST_F(GrantUsersAccessTest, ANullDaclKeepsEveryoneIn) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     const std::wstring file = L"C:\\ProgramData\\Quillon\\user.dat";
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, CREATE_NEW, 0);
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
@@ -212,6 +221,7 @@ TEST_F(GrantUsersAccessTest, AMissingPathFails) {
 }
 
 TEST_F(GrantUsersAccessTest, WithoutAddAccessAllowedAceExTheEntryHasNoInheritance) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ExpectInFreshProcess("advapi32.dll!AddAccessAllowedAceEx", [] {
         if (!app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags)) {
             return std::string("grant failed");
@@ -222,6 +232,7 @@ TEST_F(GrantUsersAccessTest, WithoutAddAccessAllowedAceExTheEntryHasNoInheritanc
 }
 
 TEST_F(GrantUsersAccessTest, WithoutSetSecurityDescriptorControlTheInheritanceStateIsLost) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ExpectInFreshProcess("advapi32.dll!SetSecurityDescriptorControl", [] {
         if (!app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags)) {
             return std::string("grant failed");
@@ -232,6 +243,7 @@ TEST_F(GrantUsersAccessTest, WithoutSetSecurityDescriptorControlTheInheritanceSt
 }
 
 TEST_F(GrantUsersAccessTest, AMissingFunctionFailsAndLeavesTheObjectUnchanged) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ExpectInFreshProcess("advapi32.dll!AddAccessAllowedAce,advapi32.dll!AddAccessAllowedAceEx", [] {
         const std::string before = Sddl(kFolder);
         if (app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags)) {

@@ -13,6 +13,7 @@
 #include "app/message_boxes.h"
 #include "platform/resources.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr platform::DWORD kUnspecified = 0x80004005u;
 class ErrorTextTest : public testing_support::MachineTest {};
 
 TEST_F(ErrorTextTest, TextOfEachKindOfCode) {
+    SKIP_UNDER_WINE("the system's message texts have Wine's own wording");
     struct Case {
         const char* what;
         platform::DWORD code;
@@ -71,6 +73,7 @@ public:
 };
 
 TEST_F(ErrorTextTest, StartupErrorIsAWarningWithTheApplicationTitle) {
+    SKIP_UNDER_WINE("the system's message texts have Wine's own wording");
     RecordingBoxes boxes;
     app::SetCurrentApplicationTitle(L"Installer \u2013 Carpentix 7.10p");
     app::ShowStartupError(170, boxes);

@@ -8,8 +8,8 @@
 
 #include "app/instance_counter.h"
 #include "app/instance_lock.h"
-#include "tests/app/second_process.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/second_process.h"
 
 namespace {
 

@@ -83,6 +83,7 @@ TEST(LanguageTable, LocalesAndBlocksFollowTheTable) {
 class DefaultLanguageTest : public testing_support::MachineTest {};
 
 TEST_F(DefaultLanguageTest, UserLocaleSelectsTheOfferedLanguage) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     struct Case {
         LCID userLocale;
         DWORD mask;
@@ -112,6 +113,7 @@ TEST_F(DefaultLanguageTest, UserLocaleSelectsTheOfferedLanguage) {
 }
 
 TEST_F(DefaultLanguageTest, ZeroMaskMeansTheRecordsOfferedLanguages) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_EQ(app::CurrentLanguage().offeredMask, 1u);
     SetUserLocale(0x0407);
     EXPECT_EQ(app::DefaultLanguage(0), 0);
@@ -122,6 +124,7 @@ TEST_F(DefaultLanguageTest, ZeroMaskMeansTheRecordsOfferedLanguages) {
 class CurrentLanguageTest : public testing_support::MachineTest {};
 
 TEST_F(CurrentLanguageTest, LocaleKeepsTheUsersOwnOnlyForTheSameLanguageAndSublanguage) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     struct Case {
         LCID userLocale;
         int language;
@@ -145,6 +148,7 @@ TEST_F(CurrentLanguageTest, LocaleKeepsTheUsersOwnOnlyForTheSameLanguageAndSubla
 }
 
 TEST_F(CurrentLanguageTest, RecordDescribesTheLanguage) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     SetUserLocale(0x0409);
     struct Case {
         int language;
@@ -166,6 +170,7 @@ TEST_F(CurrentLanguageTest, RecordDescribesTheLanguage) {
 }
 
 TEST_F(CurrentLanguageTest, SettingTheSameLanguageAgainRefreshesTheLocale) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     SetUserLocale(0x0409);
     app::SetLanguage(2);
     EXPECT_EQ(app::CurrentLanguage().locale, 0x0407u);
@@ -175,6 +180,7 @@ TEST_F(CurrentLanguageTest, SettingTheSameLanguageAgainRefreshesTheLocale) {
 }
 
 TEST_F(CurrentLanguageTest, RuntimeFollowsTheLanguageButNumbersStayClassic) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     SetUserLocale(0x0409);
     app::SetLanguage(0);
     app::SetLanguage(2);
@@ -203,6 +209,7 @@ TEST(RightToLeft, OnlyHebrewAmongTheLanguages) {
 class LanguageNameTest : public testing_support::MachineTest {};
 
 TEST_F(LanguageNameTest, NativeNameWithCapitalInitial) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     SetUserLocale(0x0409);
     struct Case {
         int language;

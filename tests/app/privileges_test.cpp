@@ -71,6 +71,7 @@ TEST_F(SetPrivilegeTest, EnableThenDisableLeavesItDisabledWithItsOtherBitsKept) 
 }
 
 TEST_F(SetPrivilegeTest, APrivilegeTheTokenLacksOrThatDoesNotExistFails) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(testing_support::MachineTest::setSetting("token.privileges", "SeShutdownPrivilege"));
     EXPECT_FALSE(app::SetPrivilege(L"SeBackupPrivilege", true));
     EXPECT_FALSE(IsPrivilegeEnabled(L"SeBackupPrivilege"));

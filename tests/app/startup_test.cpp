@@ -26,11 +26,10 @@
 #include "app/instance_lock.h"
 #include "platform/error.h"
 #include "platform/module.h"
-#include "platform/posix/machine.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "tests/app/second_process.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/second_process.h"
 #include "tools/resstamp/lib/res_writer.h"
 #include "tools/resstamp/lib/version_builder.h"
 
@@ -125,6 +124,8 @@ class StartupTest : public testing_support::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        // Every case starts under an English user locale.
+        SKIP_UNLESS_SETTINGS_ARE_OWN();
         ASSERT_TRUE(testing_support::MachineTest::setSetting("user.lcid", "0x0409"));
         ASSERT_TRUE(testing_support::MachineTest::setSetting("user.langid", "0x0409"));
         ASSERT_TRUE(testing_support::MachineTest::setSetting("cpu.sse2", "yes"));
@@ -324,6 +325,7 @@ TEST_F(StartupTest, LanguageRecordedByTheEarlierInstallation) {
 }
 
 TEST_F(StartupTest, UserWithoutAdministratorRightsIsStopped) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     struct Case {
         const char* what;
         const char* administrator;
@@ -487,6 +489,7 @@ TEST_F(StartupTest, LogWithoutFoldersLeavesTheDefaults) {
 }
 
 TEST_F(StartupTest, DefaultFoldersFollowTheSystemsFolders) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, const char*>> settings;
@@ -505,18 +508,21 @@ TEST_F(StartupTest, DefaultFoldersFollowTheSystemsFolders) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& [name, value] : c.settings) ASSERT_TRUE(testing_support::MachineTest::setSetting(name, value));
+        std::vector<std::pair<const char*, std::string>> before;
+        for (const auto& [name, value] : c.settings) {
+            before.emplace_back(name, setting(name).value_or(""));
+            ASSERT_TRUE(testing_support::MachineTest::setSetting(name, value));
+        }
         app::CInstallApp& installer = Start();
         EXPECT_EQ(installer.state().installFolder, c.installFolder);
         EXPECT_EQ(installer.state().shortcutFolder, c.shortcutFolder);
-        for (const auto& [name, value] : c.settings) {
-            ASSERT_TRUE(testing_support::MachineTest::setSetting(name, platform::posix::DefaultSetting(name)));
-        }
+        for (const auto& [name, value] : before) ASSERT_TRUE(testing_support::MachineTest::setSetting(name, value));
         application.reset();
     }
 }
 
 TEST_F(StartupTest, FoldersTooLongForAPathBufferStayEmpty) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     const std::string longFolder = "C:\\" + std::string(240, 'x');
     ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.program_files", longFolder));
     app::CInstallApp& installer = Start();
@@ -540,6 +546,7 @@ public:
 };
 
 TEST_F(ProcessChecksDeathTest, ProcessorWithoutSse2EndsWithExitCode1) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(testing_support::MachineTest::setSetting("cpu.sse2", "no"));
     StderrUi ui;
     EXPECT_EXIT(app::CheckProcessor(ui), testing::ExitedWithCode(1),
@@ -549,6 +556,7 @@ TEST_F(ProcessChecksDeathTest, ProcessorWithoutSse2EndsWithExitCode1) {
 }
 
 TEST_F(ProcessChecksDeathTest, FailedInitialisationEndsWithExitCodeMinus11) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     const std::vector<std::pair<const char*, const char*>> cases{
         {"comctl32.version", "5.82"},
         {"folder.common_appdata", "none"},
@@ -558,11 +566,12 @@ TEST_F(ProcessChecksDeathTest, FailedInitialisationEndsWithExitCodeMinus11) {
     };
     for (const auto& [name, value] : cases) {
         SCOPED_TRACE(name);
+        const std::string before = setting(name).value_or("");
         ASSERT_TRUE(testing_support::MachineTest::setSetting(name, value));
         StderrUi ui;
         EXPECT_EXIT(app::InitializeProcess(ui), testing::ExitedWithCode(245),
                     "box icon=1 caption=default taskModal=1 setForeground=1 text=Initialization Error\n");
-        ASSERT_TRUE(testing_support::MachineTest::setSetting(name, platform::posix::DefaultSetting(name)));
+        ASSERT_TRUE(testing_support::MachineTest::setSetting(name, before));
     }
 }
 
@@ -575,6 +584,7 @@ protected:
 };
 
 TEST_F(ProcessInitialisationTest, SettlesTheFoldersAndRegistersTheProcess) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.common_appdata", "D:\\Data"));
     ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.appdata", "C:\\Users\\Ada\\Roaming"));
     ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.personal", "C:\\Users\\Ada\\Documents"));

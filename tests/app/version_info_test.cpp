@@ -46,6 +46,8 @@ class VersionInfoTest : public testing_support::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        // Every case reads under an English user locale.
+        SKIP_UNLESS_SETTINGS_ARE_OWN();
         ASSERT_TRUE(testing_support::MachineTest::setSetting("user.lcid", "0x0409"));
         ASSERT_TRUE(testing_support::MachineTest::setSetting("user.langid", "0x0409"));
         app::SetLanguage(app::kEnglish);

@@ -26,8 +26,9 @@
 #include "platform/faults.h"
 #include "platform/registry.h"
 #include "platform/text.h"
-#include "tests/app/second_process.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/second_process.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ TEST_F(RegistrationTest, FreshKeyHoldsEveryValueAndRollingBackDeletesIt) {
 // A reinstallation rewrites every value of the earlier key, which the
 // journal saved first: rolling back gives the earlier entry back exactly.
 TEST_F(RegistrationTest, ExistingKeyIsSavedRewrittenAndPutBackByARollback) {
+    SKIP_UNDER_WINE("RegRestoreKeyW is a stub that returns success without restoring");
     WriteValue(kProductKey, L"DisplayVersion", Text(L"7.10.15.3"));
     WriteValue(kProductKey, L"QuLanguage", Dword(2));
     WriteValue(kProductKey, L"EarlierOnly", Text(L"kept"));
@@ -289,11 +291,6 @@ protected:
         return engine::RunRegistration(journal, *lock, program, installedFileVersion);
     }
 
-    std::string Notifications() const {
-        std::ifstream in(machineDirectory() / "shell-notifications.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
     // Waits for a file the product makes; false after ten seconds.
     bool AppearsSoon(const std::wstring& path) const {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -374,7 +371,9 @@ TEST_F(RegistrationRunTest, OnlyMinusTenCountsAsSuccess) {
         const journal::ChangeEntry& entry = OnlyEntry();
         EXPECT_EQ(entry.kind, journal::Associations);
         EXPECT_EQ(entry.succeeded, c.succeeded);
-        EXPECT_EQ(Notifications(), c.succeeded ? "assocchanged\n" : "");
+        if (const auto told = shellNotifications()) {
+            EXPECT_EQ(*told, c.succeeded ? "assocchanged\n" : "");
+        }
         EXPECT_TRUE(lock->owned());
         fs::remove_all(host(kProgramFolder));
     }
@@ -401,7 +400,9 @@ TEST_F(RegistrationRunTest, ProductThatCannotStartFailsAndTheLockIsTakenBack) {
         EXPECT_FALSE(Run(0, c.program));
         platform::faults::Clear();
         EXPECT_FALSE(OnlyEntry().succeeded);
-        EXPECT_EQ(Notifications(), "");
+        if (const auto told = shellNotifications()) {
+            EXPECT_EQ(*told, "");
+        }
         EXPECT_TRUE(lock->owned());
     }
 }

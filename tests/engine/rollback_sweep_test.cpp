@@ -87,7 +87,7 @@ protected:
             // before it is read back.
             std::error_code ec;
             if (!changing.empty() && std::filesystem::file_size(host(changing), ec) == changingSize && !ec) {
-                std::ofstream(host(changing), std::ios::binary | std::ios::trunc) << std::string(changingSize, '#');
+                std::ofstream(host(changing), std::ios::binary | std::ios::trunc) << std::string(static_cast<std::size_t>(changingSize), '#');
                 changing.clear();
             }
             (void)progress;

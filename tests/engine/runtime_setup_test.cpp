@@ -38,7 +38,8 @@ using testing_support::kRuntimeKey;
 const std::wstring kRuntimeLine = L"Mise à jour de DirectX...";
 const std::wstring kEarlierLog = L"C:\\Apps\\Carpentix\\Uninstall.ulog";
 
-fs::path BuiltSetup() { return testing_support::BuildDirectory() / "product" / "DSetup.dll"; }
+// The build gives the files of the stand-in setup and of another library.
+fs::path BuiltSetup() { return CARPENTIX_DSETUP; }
 
 class RuntimeSetupTest : public testing_support::MachineTest {
 protected:
@@ -201,7 +202,7 @@ TEST_F(RuntimeSetupTest, WithoutAUsableLibraryTheStepLeavesNoTrace) {
         {"no library", std::nullopt},
         {"not a library", fs::path()},
         // A library without the setup's functions.
-        {"another library", testing_support::BuildDirectory() / "tests" / "libtest_module.so"},
+        {"another library", fs::path(CARPENTIX_TEST_MODULE)},
     };
     for (const Case& c : cases) {
         std::wstring folder;

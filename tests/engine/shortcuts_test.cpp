@@ -20,6 +20,7 @@
 #include "platform/shell_link.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ TEST_F(ShortcutsTest, MakesTheChosenShortcutsAndRecordsEachInTheJournal) {
 }
 
 TEST_F(ShortcutsTest, TheDesktopShortcutFallsBackToTheUsersDesktopAndFailsWithoutEither) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     state.menuShortcut = true;
     state.desktopShortcut = true;
     ASSERT_TRUE(setSetting("folder.common_desktopdirectory", "none"));
@@ -156,6 +158,8 @@ TEST_F(ShortcutsTest, AShortcutThatCannotBeWrittenIsCommittedAsFailedAndTheOther
 }
 
 TEST_F(ShortcutsTest, AnEarlierInstallationsShortcutsAreMovedAwayBeforeTheNewOnesAreWritten) {
+    SKIP_UNDER_WINE("IShellLinkW saves its texts with the terminating null counted and the target's attributes "
+                    "as 0");
     const std::wstring oldMenu = std::wstring(kMenu) + L"\\Carpentix 7.10n.lnk";
     const std::wstring oldUninstaller = std::wstring(kMenu) + L"\\Uninstall Carpentix.lnk";
     const std::wstring oldDesktop = std::wstring(kCommonDesktop) + L"\\Carpentix 7.10n.lnk";
@@ -190,6 +194,8 @@ TEST_F(ShortcutsTest, AnEarlierInstallationsShortcutsAreMovedAwayBeforeTheNewOne
 }
 
 TEST_F(ShortcutsTest, CreateShortcutNamesTheLinkAndRefusesWhatCannotBeMade) {
+    SKIP_UNDER_WINE("IShellLinkW saves its texts with the terminating null counted and the target's attributes "
+                    "as 0");
     const std::wstring folder = L"C:\\Links";
     ASSERT_TRUE(platform::CreateDirectoryW(folder.c_str()));
     // Room left in a 259-character link path for a name before ".lnk".

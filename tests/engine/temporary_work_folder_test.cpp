@@ -17,6 +17,7 @@
 #include "platform/text.h"
 #include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ TEST_F(TemporaryWorkFolderTest, TheNameIsAVersion4UuidInTheUsersTemporaryFolder)
 }
 
 TEST_F(TemporaryWorkFolderTest, ATemporaryFolderWithoutRoomForTheNameStopsTheRun) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     struct Case {
         std::string temp;
         const wchar_t* error;  // empty: the name is made
@@ -136,6 +138,8 @@ TEST_F(TemporaryWorkFolderTest, ARandomGeneratorFailureStopsTheRun) {
 }
 
 TEST_F(TemporaryWorkFolderTest, TheRunCreatesItsFolderClosedToEveryoneButSystemAndAdministrators) {
+    SKIP_UNDER_WINE("a file's DACL is made from its Unix permission bits: the DACL set is not kept and nothing is "
+                    "inherited");
     TemporaryWorkFolder work(Named());
     std::wstring error;
     ASSERT_TRUE(work.Create(error)) << platform::WideToUtf8(error);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/access_rights.h"
 #include "journal/change_journal.h"
@@ -17,8 +18,17 @@
 #include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
+#include "tests/support/wine.h"
 
 namespace {
+
+// Wine keeps no descriptor with a file: it makes one from the file's Unix
+// permission bits.
+constexpr const char* kNoFileDescriptors =
+    "a file's DACL is made from its Unix permission bits: the DACL set is not kept and nothing is inherited";
+
+// Wine reads every file as archive, whatever attributes were set.
+constexpr const char* kEveryFileIsArchive = "every file reads as archive, whatever was set";
 
 using journal::CChangeJournal;
 using journal::ChangeEntry;
@@ -58,6 +68,7 @@ protected:
 class BackupModeTest : public BackupTrustTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(BackupModeTest, BackupIsClosedToTheUser) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     const ChangeEntry& entry = ReplaceEarlierFile(GetParam());
     ASSERT_FALSE(entry.backupPath.empty());
     ASSERT_TRUE(entry.backupIdentity.has_value());
@@ -77,6 +88,7 @@ struct ListCase {
 class RestoredListTest : public BackupTrustTest, public testing::WithParamInterface<ListCase> {};
 
 TEST_P(RestoredListTest, RollbackGivesTheFileTheListItHad) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     writeFile(kProgram, "earlier");
     if (GetParam().granted) {
         ASSERT_TRUE(app::GrantUsersAccess(kProgram, app::kUserDataFileAccess, 0));
@@ -124,7 +136,14 @@ TEST_P(SwappedBackupTest, IsNotPutBack) {
     writeFile(foreign, "foreign");
     switch (GetParam().swap) {
     case Swap::RenamedAndReplaced: ASSERT_TRUE(platform::MoveFileW(foreign.c_str(), backup.c_str())); break;
-    case Swap::ReplacedByALink: std::filesystem::create_symlink(host(foreign), host(backup)); break;
+    case Swap::ReplacedByALink: {
+        std::error_code ec;
+        std::filesystem::create_symlink(host(foreign), host(backup), ec);
+        // The C++ library of the Windows build makes no symbolic links.
+        if (ec == std::errc::function_not_supported) GTEST_SKIP() << "no symbolic links: " << ec.message();
+        ASSERT_FALSE(ec) << ec.message();
+        break;
+    }
     case Swap::Removed: break;
     }
 
@@ -173,6 +192,7 @@ TEST_F(BackupTrustTest, WritingTheLogDeletesOnlyTheBackupsTheJournalMade) {
 }
 
 TEST_F(BackupTrustTest, ASecondNameOfTheBackupDoesNotStopTheRollback) {
+    SKIP_UNDER_WINE(kEveryFileIsArchive);
     const std::wstring backup = ReplaceEarlierFile(false).backupPath;
     ASSERT_TRUE(linkFile(backup, backup + L".second"));
     journal.Rollback();
@@ -194,6 +214,7 @@ class AcrossVolumesTest : public BackupTrustTest, public testing::WithParamInter
 // closed reserved file on the way out, through the proven handle on the
 // way back, and rollback still leaves the machine as it was.
 TEST_P(AcrossVolumesTest, BackupAndRollbackStillWork) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     writeFile(kProgram, "earlier");
     ASSERT_TRUE(platform::SetFileAttributesW(kProgram, platform::FILE_ATTRIBUTE_READONLY));
     const auto before = testing_support::TakeSnapshot();

@@ -18,6 +18,7 @@
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -40,11 +41,6 @@ protected:
     }
 
     bool Exists(const std::wstring& path) const { return std::filesystem::exists(host(path)); }
-
-    std::string Notifications() const {
-        std::ifstream in(machineDirectory() / "shell-notifications.log");
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
 
     static std::wstring TempFolder() {
         wchar_t buffer[platform::MAX_PATH] = {};
@@ -75,7 +71,9 @@ TEST_F(JournalTest, FolderChainRecordsEachCreatedFolderOuterFirstAndTellsTheShel
         EXPECT_TRUE(entry.backupPath.empty());
     }
     EXPECT_TRUE(platform::PathIsDirectoryW(L"C:\\A\\B\\C"));
-    EXPECT_EQ(Notifications(), "mkdir C:\\A\\B\nmkdir C:\\A\\B\\C\n");
+    if (const auto told = shellNotifications()) {
+        EXPECT_EQ(*told, "mkdir C:\\A\\B\nmkdir C:\\A\\B\\C\n");
+    }
 
     // Folders open no entry: a Commit finds nothing to close.
     journal.Commit(false, L"other");
@@ -88,7 +86,9 @@ TEST_F(JournalTest, FolderChainOfExistingFoldersRecordsNothing) {
     ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\A\\B"));
     journal.RecordFolderChain(L"C:\\A\\B\\");
     EXPECT_TRUE(journal.entries().empty());
-    EXPECT_EQ(Notifications(), "");
+    if (const auto told = shellNotifications()) {
+        EXPECT_EQ(*told, "");
+    }
 }
 
 TEST_F(JournalTest, FolderChainStopsAtAFolderThatCannotBeCreated) {
@@ -122,6 +122,9 @@ struct BackupCase {
 class FileBackupTest : public JournalTest, public testing::WithParamInterface<BackupCase> {};
 
 TEST_P(FileBackupTest, BackupKeepsContentAndAttributesAndRollbackPutsItBack) {
+    if ((GetParam().attributes & FILE_ATTRIBUTE_ARCHIVE) == 0) {
+        SKIP_UNDER_WINE("every file reads as archive, whatever was set");
+    }
     const std::wstring path = L"C:\\Prog\\main.exe";
     Place(path, "earlier", GetParam().attributes);
     const auto before = testing_support::TakeSnapshot();
@@ -225,6 +228,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, FolderTargetTest,
 // A temporary folder too long for a unique name beside it: no backup at
 // all, and Rollback leaves the original where it is.
 TEST_F(JournalTest, TooLongTemporaryFolderGivesNoBackupAndRollbackKeepsTheOriginal) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     const std::wstring longTemp = L"C:\\T\\" + std::wstring(242, L'x');  // 247 with its backslash
     ASSERT_TRUE(testing_support::MachineTest::setSetting("temp", platform::WideToUtf8(longTemp)));
     std::filesystem::create_directories(host(longTemp));
@@ -244,6 +248,7 @@ TEST_F(JournalTest, TooLongTemporaryFolderGivesNoBackupAndRollbackKeepsTheOrigin
 }
 
 TEST_F(JournalTest, TemporaryFolderOfExactly246CharactersStillTakesBackups) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     const std::wstring temp = L"C:\\T\\" + std::wstring(240, L'x');  // 246 with its backslash
     ASSERT_TRUE(testing_support::MachineTest::setSetting("temp", platform::WideToUtf8(temp)));
     std::filesystem::create_directories(host(temp));

@@ -18,6 +18,7 @@
 #include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -26,6 +27,17 @@ using platform::HKEY;
 
 class RegistryBackupTest : public testing_support::MachineTest {
 protected:
+    // The Uninstall key every Windows has, which a rollback leaves: a fresh
+    // Wine prefix has none in the 32-bit view until a program adds one.
+    void SetUp() override {
+        MachineTest::SetUp();
+        HKEY key = nullptr;
+        ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, journal::kUninstallKeyPath, 0,
+                                            platform::KEY_ALL_ACCESS, &key, nullptr),
+                  platform::ERROR_SUCCESS);
+        platform::RegCloseKey(key);
+    }
+
     static std::wstring ProductKey() { return std::wstring(journal::kUninstallKeyPath) + L"\\" + app::ProductKeyName(); }
 
     static void SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
@@ -105,6 +117,8 @@ TEST_F(RegistryBackupTest, FirstInstallationRollbackDeletesTheKeyWithEverythingB
 }
 
 TEST_F(RegistryBackupTest, UpdateRollbackRestoresExactlyTheEarlierKey) {
+    SKIP_UNDER_WINE("RegRestoreKeyW is a stub that returns success without restoring, and a file's DACL is made "
+                    "from its Unix permission bits");
     MakeEarlierKey();
     const auto before = testing_support::TakeSnapshot();
     HKEY key = OpenAndRecord();

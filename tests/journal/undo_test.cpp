@@ -58,7 +58,8 @@ TEST_F(UndoTest, AFolderGoesOnlyWhenEmpty) {
     EXPECT_EQ(readFile(folder + L"\\Other Product\\kept.txt"), "another product's file");
     EXPECT_EQ(journal::RemoveFolderIfEmpty(folder + L"\\Missing"), platform::ERROR_FILE_NOT_FOUND);
 
-    std::filesystem::remove_all(host(folder + L"\\Other Product"));
+    ASSERT_TRUE(platform::DeleteFileW((folder + L"\\Other Product\\kept.txt").c_str()));
+    ASSERT_TRUE(platform::RemoveDirectoryW((folder + L"\\Other Product").c_str()));
     EXPECT_EQ(journal::RemoveFolderIfEmpty(folder), platform::ERROR_SUCCESS);
     EXPECT_FALSE(std::filesystem::exists(host(folder)));
 }

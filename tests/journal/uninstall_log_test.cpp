@@ -18,6 +18,7 @@
 #include "platform/locale.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ std::string ReadHostFile(const fs::path& file) {
 }
 
 TEST_F(UninstallLogTest, UpdateWritesTheMergedLogByteForByteAndDiscardsTheBackups) {
+    SKIP_UNDER_WINE("no not-content-indexed attribute is kept");
     ReadEarlier(
         L"0000:00ff:1 -- C:\\Apps\\Carpentix\r\n"
         L"0001:0101:1 -- C:\\Apps\\Carpentix\\Carpentix.exe\r\n"
@@ -498,6 +500,7 @@ TEST_F(UninstallLogTest, NoPathOrMissingFileOnlyClearsTheFolders) {
 }
 
 TEST_F(UninstallLogTest, EarlierReadOnlyLogIsReplaced) {
+    SKIP_UNDER_WINE("no not-content-indexed attribute is kept");
     ReadEarlier(L"0000:00ff:1 -- C:\\Apps\\Carpentix\r\n");
     ASSERT_TRUE(platform::SetFileAttributesW(kLog.c_str(), 0x2021));
     ASSERT_TRUE(journal.WriteLog(kLog, kInstall, kMenu));

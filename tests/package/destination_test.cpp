@@ -14,7 +14,6 @@
 #include "package/compress_error.h"
 #include "package/destination.h"
 #include "platform/file.h"
-#include "platform/posix/machine.h"
 #include "platform/security.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -42,15 +41,14 @@ class DestinationTest : public testing_support::MachineTest {
 protected:
     void SetUp() override {
         MachineTest::SetUp();
+        // Every case starts from per-user shell folders set for it.
+        SKIP_UNLESS_SETTINGS_ARE_OWN();
         Set("folder.appdata", "C:\\Users\\Ann\\AppData\\Roaming");
         Set("folder.personal", "C:\\Users\\Ann\\Documents");
         Set("folder.desktopdirectory", "C:\\Users\\Ann\\Desktop");
     }
 
-    static void Set(const char* name, const char* value) {
-        std::string why;
-        ASSERT_TRUE(platform::posix::SetSetting(name, value, &why)) << name << ": " << why;
-    }
+    static void Set(const char* name, const char* value) { ASSERT_TRUE(setSetting(name, value)); }
 
     static std::vector<std::wstring> Paths(const SharedFolders& folders) {
         std::vector<std::wstring> paths;

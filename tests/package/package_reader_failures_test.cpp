@@ -127,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ExtractTest, ShellFolderThatCannotBeFoundFailsBeforeAnyFileIsWritten) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.common_documents", "none"));
     ASSERT_TRUE(testing_support::MachineTest::setSetting("folder.personal", "none"));
     EXPECT_FALSE(Extract(Package({Entry(L"a.txt", L"<InstallPath>", BytesOf("alpha")),

@@ -16,6 +16,7 @@
 #include "platform/security.h"
 #include "tests/package/package_fixture.h"
 #include "tests/support/dacl_text.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -210,6 +211,8 @@ TEST_F(ExtractTest, TwoEntriesWithOneTargetAreBothWrittenAndTheLaterWins) {
 }
 
 TEST_F(ExtractTest, SharedDataFolderIsGrantedToUsersWhenItsFirstFileIsCreated) {
+    SKIP_UNDER_WINE("a file's DACL is made from its Unix permission bits: the DACL set is not kept and nothing is "
+                    "inherited");
     ASSERT_TRUE(Extract(Package({Entry(L"lib.dat", L"<CommonData>\\Quillon", BytesOf("library"))})));
     EXPECT_EQ(readFile(L"C:\\ProgramData\\Quillon\\lib.dat"), "library");
     platform::DWORD needed = 0;
@@ -232,6 +235,8 @@ struct FirstFileCase {
 class FirstSharedFileTest : public ExtractTest, public testing::WithParamInterface<FirstFileCase> {};
 
 TEST_P(FirstSharedFileTest, InheritsTheUsersGrant) {
+    SKIP_UNDER_WINE("a file's DACL is made from its Unix permission bits: the DACL set is not kept and nothing is "
+                    "inherited");
     ASSERT_TRUE(ExtractInto(Package({Entry(L"lib.dat", GetParam().destination, BytesOf("library"))}),
                             {kInstall, L"Carpentix Examples", kTemporary}));
     const std::string dacl = testing_support::DaclText(GetParam().file);

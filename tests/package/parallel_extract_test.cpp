@@ -303,7 +303,7 @@ std::vector<Case> Cases() {
     return {
         {"intact", [&] { return files; }},
         {"cut_mid_block", [&] { return Head(files, files.size() / 2); }},
-        {"cut_at_a_block_start", [&] { return Head(files, BlockOf(files, 3).startBit / 8); }},
+        {"cut_at_a_block_start", [&] { return Head(files, static_cast<std::size_t>(BlockOf(files, 3).startBit / 8)); }},
         {"cut_early", [&] { return Head(files, 3000); }},
         {"cut_in_trailer", [&] { return Head(files, files.size() - 5); }},
         {"one_byte_short", [&] { return Head(files, files.size() - 1); }},

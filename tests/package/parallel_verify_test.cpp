@@ -6,13 +6,14 @@
 #include "package/parallel_verify.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream.hpp>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "package/decode_threads.h"
 #include "package/package_reader.h"
 #include "tests/package/bzip2_test_streams.h"
+#include "tests/support/environment.h"
 
 namespace {
 
@@ -34,14 +36,14 @@ using InstallerStream = boost::iostreams::stream<boost::iostreams::array_source>
 class ThreadsVariable {
 public:
     explicit ThreadsVariable(const char* value) {
-        if (const char* old = getenv(kName)) old_ = old;
-        setenv(kName, value, 1);
+        if (const char* old = std::getenv(kName)) old_ = old;
+        testing_support::SetEnvironment(kName, value);
     }
     ~ThreadsVariable() {
         if (old_) {
-            setenv(kName, old_->c_str(), 1);
+            testing_support::SetEnvironment(kName, *old_);
         } else {
-            unsetenv(kName);
+            testing_support::UnsetEnvironment(kName);
         }
     }
 
@@ -185,7 +187,7 @@ std::vector<Case> Cases() {
         {"intact_level_9", [] { return LevelNine(); }, true, true},
         {"cut_in_header", [&] { return Head(one, 3); }, false, false},
         {"cut_mid_block", [&] { return Head(one, one.size() / 2); }, false, false},
-        {"cut_at_a_block_start", [&] { return Head(one, BlockOf(one, 2).startBit / 8); }, false, false},
+        {"cut_at_a_block_start", [&] { return Head(one, static_cast<std::size_t>(BlockOf(one, 2).startBit / 8)); }, false, false},
         {"cut_in_trailer", [&] { return Head(one, one.size() - 5); }, false, false},
         {"one_byte_short", [&] { return Head(one, one.size() - 1); }, false, false},
         {"bit_flipped_in_block_data",

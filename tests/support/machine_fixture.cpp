@@ -1,6 +1,8 @@
 #include "tests/support/machine_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/faults.h"
@@ -46,6 +48,8 @@ void MachineTest::TearDown() {
 
 std::optional<std::string> MachineTest::setting(std::string_view name) { return posix::GetSetting(name); }
 
+bool MachineTest::settingsAreOwn() { return true; }
+
 // ---- resources: a .res appended to the program file behind a trailer
 
 ::testing::AssertionResult MachineTest::attachResources(const std::wstring& program, std::span<const std::byte> res) {
@@ -87,6 +91,13 @@ std::wstring MachineTest::fullDiskFile() { return L"Z:\\dev\\full"; }
 // ---- files written and read past the layer
 
 fs::path MachineTest::host(const std::wstring& windowsPath) const { return HostPathOf(windowsPath); }
+
+// ---- the shell's notifications: lines of the machine's log of them
+
+std::optional<std::string> MachineTest::shellNotifications() const {
+    std::ifstream in(machineDirectory() / "shell-notifications.log");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void MachineTest::writeProgram(const std::wstring& windowsPath, const std::string& bytes) const {
     writeFile(windowsPath, bytes);

@@ -29,6 +29,9 @@ public:
     static ::testing::AssertionResult setSetting(std::string_view name, std::string_view value);
     // The value a setting has now; nullopt for a setting the machine does not know.
     static std::optional<std::string> setting(std::string_view name);
+    // Whether the settings are the tests' to change: on our machine they are;
+    // a real system's (Windows, Wine) are not.
+    static bool settingsAreOwn();
 
     // ---- resources carried by a program file
 
@@ -67,9 +70,18 @@ protected:
     void writeProgram(const std::wstring& windowsPath, const std::string& bytes) const;
     std::string readFile(const std::wstring& windowsPath) const;
 
+    // What the shell was told of changes (SHChangeNotify), a line each
+    // ("mkdir C:\A"); nullopt where the system keeps no record of it.
+    std::optional<std::string> shellNotifications() const;
+
 private:
     std::filesystem::path machineDirectory_;
 };
+
+// A test that changes the machine's settings runs only where they are its own.
+#define SKIP_UNLESS_SETTINGS_ARE_OWN()                           \
+    if (!::testing_support::MachineTest::settingsAreOwn())       \
+    GTEST_SKIP() << "the system's settings are not the test's to change"
 
 // The build directory (tests find built tools and programs there).
 std::filesystem::path BuildDirectory();

@@ -12,8 +12,7 @@
 #include "platform/registry.h"
 #include "platform/security.h"
 #include "platform/text.h"
-#include "platform/posix/hostpath.h"
-#include "platform/posix/machine.h"
+#include "tests/support/machine_paths.h"
 
 namespace testing_support {
 
@@ -60,26 +59,28 @@ bool IsExcluded(const std::wstring& path, const std::vector<std::wstring>& exclu
 }
 
 void TakeFiles(MachineSnapshot& snapshot, const std::vector<std::wstring>& excluded) {
-    const fs::path drive = posix::MachineDirectory() / "drive_c";
+    const fs::path drive = HostPathOf(L"C:\\");
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(drive, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        const auto windowsPath = posix::ToWindowsPath(it->path());
-        if (!windowsPath) continue;
-        if (IsExcluded(*windowsPath, excluded)) {
+        const std::wstring windowsPath = WindowsPathOf(it->path());
+        if (windowsPath.empty()) continue;
+        if (IsExcluded(windowsPath, excluded)) {
             if (it->is_directory()) it.disable_recursion_pending();
             continue;
         }
         FileState state;
         state.folder = it->is_directory();
-        state.attributes = GetFileAttributesW(windowsPath->c_str());
-        state.security = SecurityOf(*windowsPath);
+        state.attributes = GetFileAttributesW(windowsPath.c_str());
+        state.security = SecurityOf(windowsPath);
         if (!state.folder) state.contentHash = HashFile(it->path(), state.size);
-        snapshot.files.emplace(*windowsPath, std::move(state));
+        snapshot.files.emplace(windowsPath, std::move(state));
     }
 }
 
-void TakeKey(HKEY key, const std::wstring& name, MachineSnapshot& snapshot) {
+void TakeKey(HKEY key, const std::wstring& name, MachineSnapshot& snapshot,
+             const std::vector<std::wstring>& excluded) {
+    if (IsExcluded(name, excluded)) return;
     KeyState& state = snapshot.keys[name];
     std::wstring valueName;
     DWORD type = 0;
@@ -94,19 +95,19 @@ void TakeKey(HKEY key, const std::wstring& name, MachineSnapshot& snapshot) {
             snapshot.keys[name + L"\\" + subName];  // seen, but unreadable
             continue;
         }
-        TakeKey(sub, name + L"\\" + subName, snapshot);
+        TakeKey(sub, name + L"\\" + subName, snapshot, excluded);
         RegCloseKey(sub);
     }
 }
 
-void TakeRegistry(MachineSnapshot& snapshot) {
+void TakeRegistry(MachineSnapshot& snapshot, const std::vector<std::wstring>& excluded) {
     // HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes.
     const std::pair<HKEY, const wchar_t*> roots[] = {
         {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"},
         {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
         {HKEY_USERS, L"HKEY_USERS"},
     };
-    for (const auto& [root, name] : roots) TakeKey(root, name, snapshot);
+    for (const auto& [root, name] : roots) TakeKey(root, name, snapshot, excluded);
 }
 
 std::string Hex(const std::vector<BYTE>& bytes) {
@@ -159,8 +160,10 @@ void Compare(const Map& before, const Map& after, const std::string& what, std::
 
 MachineSnapshot TakeSnapshot(const std::vector<std::wstring>& excluded) {
     MachineSnapshot snapshot;
-    TakeFiles(snapshot, excluded);
-    TakeRegistry(snapshot);
+    std::vector<std::wstring> left = excluded;
+    for (std::wstring& place : SystemOwnPlaces()) left.push_back(std::move(place));
+    TakeFiles(snapshot, left);
+    TakeRegistry(snapshot, SystemOwnPlaces());
     return snapshot;
 }
 

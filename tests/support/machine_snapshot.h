@@ -46,6 +46,11 @@ struct MachineSnapshot {
     bool operator==(const MachineSnapshot&) const = default;
 };
 
+// The places of the system's own that snapshots leave out (Windows paths,
+// and keys by full name): it changes them by itself and the tests put
+// nothing there. None on our machine; each machine says which.
+std::vector<std::wstring> SystemOwnPlaces();
+
 // The current machine. Files named in excluded (Windows paths, compared
 // without regard to case) and everything below them are left out.
 MachineSnapshot TakeSnapshot(const std::vector<std::wstring>& excluded = {});

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace testing_support {
 
 // Wine's ntdll exports its version; Windows' does not.
@@ -15,3 +17,8 @@ bool RunningUnderWine();
 std::optional<std::wstring> WineHostDrivePath(const std::wstring& windowsPath);
 
 }  // namespace testing_support
+
+// A test of documented Windows behaviour that Wine does not have skips under
+// Wine, naming how Wine departs; the README keeps the list of them.
+#define SKIP_UNDER_WINE(deviation) \
+    if (::testing_support::RunningUnderWine()) GTEST_SKIP() << "Wine deviation: " << (deviation)

@@ -20,6 +20,7 @@
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ struct SetUpCase {
 };
 
 TEST_F(FolderChooserTest, SetUpProposesFromTheInitialFolderOrItsDefault) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("folder.personal", "C:\\Docs"));
     const std::vector<SetUpCase> cases{
         {"full path", false, L"C:\\Apps", kProduct, L"C:\\Apps\\Carpentix 7", true},
@@ -246,6 +248,7 @@ TEST_F(FolderChooserTest, RequestCarriesTheTitle) {
 }
 
 TEST_F(FolderChooserTest, ProgramsFolderWithoutPathGivesTheWholeTreeAndDocuments) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("folder.common_programs", "none"));
     ASSERT_TRUE(setSetting("folder.personal", "C:\\Docs"));
     MakeFolders(L"C:\\Docs");
@@ -519,6 +522,7 @@ TEST_F(FolderChooserTest, RootedResultIsAlsoGivenRelativeToTheStartMenu) {
 // ---------------------------------------------------------------- warnings
 
 TEST_F(FolderChooserTest, WarningBoxHasNoCaptionAndReadsInTheOwnersDirection) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     struct Case {
         const char* name;
         ui::ChooserOwner owner;
@@ -554,6 +558,7 @@ TEST_F(FolderChooserTest, WarningBoxHasNoCaptionAndReadsInTheOwnersDirection) {
 }
 
 TEST_F(FolderChooserTest, TooLongTextShowsTheSystemText) {
+    SKIP_UNDER_WINE("the system's message texts have Wine's own wording");
     Run(L"C:\\", kProduct, [](ui::FolderBrowseEvents& events, FakeDialog& d) {
         events.OnOpened(d);
         events.OnUnresolvedText(d, std::wstring(260, L'x'));
@@ -573,6 +578,7 @@ void OnNewThread(Body body) {
 }
 
 TEST_F(FolderChooserTest, ThreadInTheOtherModelCannotShowTheDialog) {
+    SKIP_UNDER_WINE("the system's message texts have Wine's own wording");
     std::wstring chosen = L"unset";
     OnNewThread([&] {
         ASSERT_EQ(platform::CoInitializeEx(nullptr, platform::COINIT_MULTITHREADED), platform::S_OK);

@@ -20,6 +20,7 @@
 #include "app/install_state.h"
 #include "app/texts.h"
 #include "platform/console.h"
+#include "tests/support/environment.h"
 #include "tests/ui/script_view_fixture.h"
 #include "ui/pages.h"
 #include "ui/view_factory.h"
@@ -621,12 +622,12 @@ protected:
         ScriptViewTest::SetUp();
         for (const char* name : kVariables) {
             if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
-            ::unsetenv(name);
+            testing_support::UnsetEnvironment(name);
         }
     }
     void TearDown() override {
-        for (const char* name : kVariables) ::unsetenv(name);
-        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+        for (const char* name : kVariables) testing_support::UnsetEnvironment(name);
+        for (const auto& [name, value] : saved_) testing_support::SetEnvironment(name, value);
         ScriptViewTest::TearDown();
     }
 
@@ -640,9 +641,9 @@ private:
 TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
     const fs::path script = folder() / "script.txt";
     std::ofstream(script) << "answer retry\n";
-    ::setenv("INSTALLER_SCRIPT", script.c_str(), 1);
-    ::setenv("INSTALLER_TRANSCRIPT", transcriptPath().c_str(), 1);
-    ::setenv("DISPLAY", ":0", 1);
+    testing_support::SetEnvironment("INSTALLER_SCRIPT", script.string());
+    testing_support::SetEnvironment("INSTALLER_TRANSCRIPT", transcriptPath().string());
+    testing_support::SetEnvironment("DISPLAY", ":0");
     bool windowedAsked = false;
     std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
         windowedAsked = true;
@@ -659,6 +660,7 @@ TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
 TEST_F(ViewFactoryTest, TheWindowedViewNeedsADisplayAndTheTerminalATerminal) {
     const fs::path script = folder() / "script.txt";
     std::ofstream(script) << "press next\n";
+    const std::string scriptPath = script.string();
     struct Case {
         std::vector<std::pair<const char*, const char*>> environment;
         bool windowed;
@@ -667,14 +669,14 @@ TEST_F(ViewFactoryTest, TheWindowedViewNeedsADisplayAndTheTerminalATerminal) {
         {{{"DISPLAY", ":0"}}, true},
         {{{"WAYLAND_DISPLAY", "wayland-0"}}, true},
         {{{"QT_QPA_PLATFORM", "offscreen"}}, true},
-        {{{"QT_QPA_PLATFORM", "offscreen"}, {"INSTALLER_VIEW", "windows"}, {"INSTALLER_SCRIPT", script.c_str()}}, true},
+        {{{"QT_QPA_PLATFORM", "offscreen"}, {"INSTALLER_VIEW", "windows"}, {"INSTALLER_SCRIPT", scriptPath.c_str()}}, true},
         {{}, false},
     };
     platform::DWORD mode = 0;
     const bool onATerminal = platform::GetConsoleMode(platform::GetStdHandle(platform::STD_INPUT_HANDLE), &mode);
     for (const Case& c : cases) {
-        for (const char* name : kVariables) ::unsetenv(name);
-        for (const auto& [name, value] : c.environment) ::setenv(name, value, 1);
+        for (const char* name : kVariables) testing_support::UnsetEnvironment(name);
+        for (const auto& [name, value] : c.environment) testing_support::SetEnvironment(name, value);
         ui::ScriptView* made = nullptr;
         std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
             auto windowed = std::make_unique<ui::ScriptView>(ui::script::Script{}, transcriptPath());

@@ -13,7 +13,7 @@
 #include "platform/text.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/win32/system_snapshot.h"
-#include "tests/support/win32/wine.h"
+#include "tests/support/wine.h"
 
 #include "platform/win32/windows_api.h"
 
@@ -68,6 +68,8 @@ void MachineTest::TearDown() {
                                          << " refused: the tests run on a real system, whose settings "
                                             "are not theirs to change";
 }
+
+bool MachineTest::settingsAreOwn() { return false; }
 
 std::optional<std::string> MachineTest::setting(std::string_view name) {
     if (name == "user.name") {
@@ -143,6 +145,9 @@ fs::path MachineTest::host(const std::wstring& windowsPath) const {
     }
     return spelled;
 }
+
+// The system tells the shell's listeners, and keeps no record to read.
+std::optional<std::string> MachineTest::shellNotifications() const { return std::nullopt; }
 
 void MachineTest::writeProgram(const std::wstring& windowsPath, const std::string& bytes) const {
     // Windows starts any file by its contents; nothing more to mark.

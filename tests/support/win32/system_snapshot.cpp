@@ -12,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const wchar_t* const kFolders[] = {L"C:\\", L"C:\\Users\\Public", L"C:\\ProgramData"};
+// The program folders too: the installer's tests put their products there.
+const wchar_t* const kFolders[] = {L"C:\\", L"C:\\Users\\Public", L"C:\\ProgramData", L"C:\\Program Files",
+                                   L"C:\\Program Files (x86)"};
 
 struct RootKey {
     HKEY root;

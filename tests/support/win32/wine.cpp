@@ -1,4 +1,4 @@
-#include "tests/support/win32/wine.h"
+#include "tests/support/wine.h"
 
 #include <algorithm>
 #include <cstdlib>
