@@ -76,7 +76,8 @@ bool SetThreadLocale(LCID locale);
 // terminating zero, 0 on failure (ERROR_INVALID_PARAMETER for an unknown LCID,
 // ERROR_INSUFFICIENT_BUFFER when it does not fit).
 int LCIDToLocaleName(LCID locale, wchar_t* name, int nameSize, DWORD flags);
-// 0 for an unknown name. Accepts "de-DE" and the host's "de_DE.UTF-8" form.
+// 0 for an unknown name. Accepts the system's names ("de-DE"); our POSIX
+// machine also accepts a host locale's "de_DE.UTF-8" form.
 LCID LocaleNameToLCID(std::wstring_view name, DWORD flags);
 
 // As the system's GetLocaleInfoW for text values: characters written

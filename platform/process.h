@@ -48,7 +48,9 @@ DWORD GetCurrentProcessId();
 const wchar_t* GetCommandLineW();
 
 // Splits a command line by the rules of the system's argument parser
-// (CommandLineToArgvW): quotes, doubled quotes, backslashes before quotes.
+// (CommandLineToArgvW): quotes, backslashes before quotes; a doubled quote
+// inside quotes, which that parser's documentation leaves open, follows the
+// C runtime's rule (one quote, still inside).
 std::vector<std::wstring> SplitCommandLine(std::wstring_view commandLine);
 // One argument quoted (only where it needs it) so that SplitCommandLine
 // gives it back unchanged when it is not the program's own element.

@@ -84,8 +84,9 @@ LONG RegCloseKey(HKEY key);
 // value. type and size may be null when not wanted (size only with data null).
 LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* type, BYTE* data, DWORD* size);
 
-// Stores the bytes exactly as given, whatever the type: text values are the
-// caller's UTF-16LE bytes, with the terminator counted when the caller counts it.
+// Stores the bytes as given, whatever the type: text values are the caller's
+// UTF-16LE bytes, which count their terminator. (Windows may add a missing
+// one; our machine keeps text without it exactly as given.)
 LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD type, const BYTE* data, DWORD size);
 
 LONG RegDeleteValueW(HKEY key, const wchar_t* name);
@@ -98,12 +99,13 @@ LONG RegDeleteKeyW(HKEY key, const wchar_t* subKey);
 // values and subkeys of key and keeps key itself.
 LONG RegDeleteTreeW(HKEY key, const wchar_t* subKey);
 
-// The name of the index-th subkey (in case-insensitive name order), or
-// ERROR_NO_MORE_ITEMS past the last one.
+// The name of the index-th subkey, or ERROR_NO_MORE_ITEMS past the last one.
+// Windows promises no order; our machine gives case-insensitive name order.
 LONG RegEnumKeyExW(HKEY key, DWORD index, std::wstring& name);
 
-// The index-th value (in the order the values were created), or
-// ERROR_NO_MORE_ITEMS past the last one. type and data are optional.
+// The index-th value, or ERROR_NO_MORE_ITEMS past the last one. type and
+// data are optional. Windows promises no order; our machine gives the order
+// the values were created in.
 LONG RegEnumValueW(HKEY key, DWORD index, std::wstring& name, DWORD* type = nullptr,
                    std::vector<BYTE>* data = nullptr);
 

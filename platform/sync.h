@@ -21,8 +21,10 @@ inline constexpr DWORD SYNCHRONIZE = 0x00100000;
 
 // Creates the named mutex, or opens the existing one of that name (then
 // the last error is ERROR_ALREADY_EXISTS and initialOwner is ignored).
-// Names: "Global\..." and "Local\..." name the machine-wide space; a name
-// without prefix is the same space here. nullptr name: an unnamed mutex.
+// Names: compared with their letter case, as Windows compares them.
+// "Global\..." and "Local\..." name the machine-wide space; a name
+// without prefix is the same space here (Windows keeps Local per session).
+// nullptr name: an unnamed mutex.
 // The security descriptor of attributes is kept with a new object.
 HANDLE CreateMutexW(const SECURITY_ATTRIBUTES* attributes, bool initialOwner, const wchar_t* name);
 // Releases one level of ownership; false (ERROR_NOT_OWNER) when the calling

@@ -209,7 +209,7 @@ std::optional<std::string> ObjectFileName(std::wstring_view name, DWORD* error) 
         return std::nullopt;
     }
     std::string out = "obj-";
-    for (const wchar_t c : FoldCase(name)) {
+    for (const wchar_t c : name) {
         const bool plain = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' ||
                            c == L'_' || c == L'{' || c == L'}';
         if (plain) {

@@ -105,8 +105,8 @@ private:
 };
 
 // The object's file name: the name without its "Global\" or "Local\"
-// prefix, case-folded (object names ignore case) and escaped to characters
-// safe in a file name. nullopt with *error for a name the system rejects.
+// prefix, with its case (object names are compared with their case) and
+// escaped to characters safe in a file name. nullopt with *error for a name the system rejects.
 std::optional<std::string> ObjectFileName(std::wstring_view name, DWORD* error);
 
 // The security descriptor of attributes in self-relative form; empty when

@@ -83,6 +83,11 @@ bool InsertsFit(std::wstring_view format, std::size_t count) {
     return true;
 }
 
+// A format whose message ends before any character ("", "%0..."). The
+// system's function reports an empty result as a failure (its count is 0),
+// so the layer answers those itself.
+bool IsEmptyMessage(std::wstring_view format) { return format.empty() || format.starts_with(L"%0"); }
+
 // One call of the system's function into a buffer it allocates. An empty
 // result is an empty text when the system reports no error.
 std::optional<std::wstring> SystemFormat(DWORD flags, const wchar_t* format, DWORD messageId, LANGID languageId,
@@ -116,6 +121,7 @@ std::optional<std::wstring> FormatMessageW(DWORD flags, std::wstring_view source
                                   FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK);
     // The system reads the format up to its first zero.
     const std::wstring format(source);
+    if (fromString && IsEmptyMessage(format.c_str())) return std::wstring();
     const wchar_t* formatText = fromString ? format.c_str() : nullptr;
     if ((flags & FORMAT_MESSAGE_IGNORE_INSERTS) != 0) {
         return SystemFormat(passed, formatText, messageId, languageId, nullptr);

@@ -16,6 +16,7 @@
 #include "platform/path.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -155,12 +156,14 @@ struct PathErrorCase {
     const char* name;
     std::wstring path;
     DWORD error;
+    const char* wineDeviation = nullptr;  // how Wine fails the case otherwise
 };
 
 class PathErrorTest : public FileTest, public ::testing::WithParamInterface<PathErrorCase> {};
 
 TEST_P(PathErrorTest, BadPathsFailWithTheSystemsCode) {
     const PathErrorCase& c = GetParam();
+    if (c.wineDeviation != nullptr) SKIP_UNDER_WINE(c.wineDeviation);
     HANDLE h = CreateFileW(c.path.c_str(), GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(h, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), c.error);
@@ -174,22 +177,25 @@ TEST_P(PathErrorTest, BadPathsFailWithTheSystemsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathErrorTest,
     ::testing::Values(PathErrorCase{"MissingFolderOnTheWay", L"C:\\Nowhere\\f.txt", ERROR_PATH_NOT_FOUND},
-                      PathErrorCase{"NoSuchDrive", L"Q:\\f.txt", ERROR_PATH_NOT_FOUND},
+                      PathErrorCase{"NoSuchDrive", L"Q:\\f.txt", ERROR_PATH_NOT_FOUND,
+                                    "a path on a drive that does not exist fails with ERROR_FILE_NOT_FOUND"},
                       PathErrorCase{"InvalidCharacter", L"C:\\Data\\a<b.txt", ERROR_INVALID_NAME},
                       PathErrorCase{"Wildcard", L"C:\\Data\\*.txt", ERROR_INVALID_NAME},
-                      PathErrorCase{"TooLong", L"C:\\Data\\" + std::wstring(252, L'n'), ERROR_FILENAME_EXCED_RANGE}),
+                      PathErrorCase{"TooLong", L"C:\\Data\\" + std::wstring(252, L'n'), ERROR_FILENAME_EXCED_RANGE,
+                                    "paths of MAX_PATH characters and more are used as any other"}),
     ByName());
 
 TEST_F(FileTest, PathLengthLimitsOfFilesAndFolders) {
     // Files: up to 259 characters; folders: up to 248.
     const std::wstring folder = L"C:\\" + std::wstring(245, L'd');  // 248 characters
     ASSERT_TRUE(CreateDirectoryW(folder.c_str())) << GetLastError();
-    EXPECT_FALSE(CreateDirectoryW((L"C:\\" + std::wstring(246, L'e')).c_str()));
-    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
-
     const std::wstring longest = folder + L"\\" + std::wstring(10, L'f');  // 259 characters
     ASSERT_EQ(longest.size(), 259u);
     EXPECT_TRUE(Open(longest, GENERIC_WRITE, 0, CREATE_NEW));
+
+    SKIP_UNDER_WINE("folders of more than 248 and files of MAX_PATH characters and more are created");
+    EXPECT_FALSE(CreateDirectoryW((L"C:\\" + std::wstring(246, L'e')).c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
     EXPECT_FALSE(Open(longest + L"g", GENERIC_WRITE, 0, CREATE_NEW));
     EXPECT_EQ(GetLastError(), ERROR_FILENAME_EXCED_RANGE);
 }
@@ -212,8 +218,6 @@ TEST_F(FileTest, HandlesRefuseWhatTheyWereNotOpenedFor) {
     DWORD written = 0;
     EXPECT_FALSE(WriteFile(reader.get(), "x", 1, &written));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_FALSE(SetEndOfFile(reader.get()));
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 
     std::int64_t position = 0;
     EXPECT_FALSE(SetFilePointerEx(reader.get(), -1, &position, FILE_BEGIN));
@@ -225,6 +229,10 @@ TEST_F(FileTest, HandlesRefuseWhatTheyWereNotOpenedFor) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
     EXPECT_FALSE(ReadFile(INVALID_HANDLE_VALUE, &c, 1, &read));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+    SKIP_UNDER_WINE("SetEndOfFile on a handle without write access fails with ERROR_INVALID_PARAMETER");
+    EXPECT_FALSE(SetEndOfFile(reader.get()));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 TEST_F(FileTest, SetEndOfFileCutsAtTheCurrentPosition) {
@@ -286,16 +294,22 @@ TEST_F(FileTest, AttributesOfNewFilesFoldersAndForeignFiles) {
     EXPECT_EQ(GetFileAttributesW(L"C:\\Data\\new.txt"), FILE_ATTRIBUTE_ARCHIVE);
     Make(L"C:\\Data\\hidden.txt", "", FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(GetFileAttributesW(L"C:\\Data\\hidden.txt"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-    writeFile(L"C:\\Data\\foreign.txt", "made without the layer");
-    EXPECT_EQ(GetFileAttributesW(L"C:\\Data\\foreign.txt"), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributesW(L"C:\\Data"), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 }
 
 TEST_F(FileTest, SetAttributesRoundTripsAndNormalClearsThem) {
     Make(L"C:\\Data\\f.txt", "");
-    const DWORD all = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    EXPECT_FALSE(SetFileAttributesW(L"C:\\Data\\missing.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    const DWORD dos = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(SetFileAttributesW(L"C:\\Data\\f.txt", dos));
+    EXPECT_EQ(GetFileAttributesW(L"c:\\data\\F.TXT"), dos);
+
+    SKIP_UNDER_WINE("no not-content-indexed attribute is kept, every file reads as archive, and folders keep no "
+                    "read-only attribute");
+    const DWORD all = dos | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
     ASSERT_TRUE(SetFileAttributesW(L"C:\\Data\\f.txt", all));
     EXPECT_EQ(GetFileAttributesW(L"c:\\data\\F.TXT"), all);
     ASSERT_TRUE(SetFileAttributesW(L"C:\\Data\\f.txt", FILE_ATTRIBUTE_NORMAL));
@@ -303,14 +317,12 @@ TEST_F(FileTest, SetAttributesRoundTripsAndNormalClearsThem) {
 
     ASSERT_TRUE(SetFileAttributesW(L"C:\\Data", FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(GetFileAttributesW(L"C:\\Data"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
-
-    EXPECT_FALSE(SetFileAttributesW(L"C:\\Data\\missing.txt", FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(FileTest, ModifyingAFileSetsItsArchiveAttribute) {
     Make(L"C:\\Data\\f.txt", "abc");
     ASSERT_TRUE(SetFileAttributesW(L"C:\\Data\\f.txt", FILE_ATTRIBUTE_HIDDEN));
+    SKIP_UNDER_WINE("every file reads as archive, whatever was set");
     {
         auto file = Open(L"C:\\Data\\f.txt", GENERIC_READ, FILE_SHARE_READ);
         ReadAll(file.get());
@@ -328,11 +340,13 @@ TEST_F(FileTest, ModifyingAFileSetsItsArchiveAttribute) {
 struct ReadOnlyCase {
     const char* name;
     std::function<bool()> attempt;
+    const char* wineDeviation = nullptr;  // how Wine lets the attempt through
 };
 
 class ReadOnlyTest : public FileTest, public ::testing::WithParamInterface<ReadOnlyCase> {};
 
 TEST_P(ReadOnlyTest, ChangingAReadOnlyFileIsDeniedUntilTheAttributeIsCleared) {
+    if (GetParam().wineDeviation != nullptr) SKIP_UNDER_WINE(GetParam().wineDeviation);
     Make(L"C:\\Data\\ro.txt", "keep");
     Make(L"C:\\Data\\other.txt", "other");
     ASSERT_TRUE(SetFileAttributesW(L"C:\\Data\\ro.txt", FILE_ATTRIBUTE_READONLY));
@@ -344,6 +358,11 @@ TEST_P(ReadOnlyTest, ChangingAReadOnlyFileIsDeniedUntilTheAttributeIsCleared) {
     EXPECT_TRUE(GetParam().attempt()) << GetLastError();
 }
 
+// Wine keeps read-only as the host file's missing write permission, which
+// does not stop the root user the prefix runs as.
+constexpr const char* kReadOnlyIsAPermission =
+    "a read-only file is opened for writing and replaced by a copy when the prefix runs as root";
+
 bool TryOpen(DWORD access, DWORD disposition) {
     HANDLE h = CreateFileW(L"C:\\Data\\ro.txt", access, 0, disposition, FILE_ATTRIBUTE_NORMAL);
     if (h == INVALID_HANDLE_VALUE) return false;
@@ -354,13 +373,17 @@ bool TryOpen(DWORD access, DWORD disposition) {
 INSTANTIATE_TEST_SUITE_P(
     Operations, ReadOnlyTest,
     ::testing::Values(
-        ReadOnlyCase{"OpenForWriting", [] { return TryOpen(GENERIC_WRITE, OPEN_EXISTING); }},
-        ReadOnlyCase{"CreateAlways", [] { return TryOpen(GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS); }},
-        ReadOnlyCase{"TruncateExisting", [] { return TryOpen(GENERIC_WRITE, TRUNCATE_EXISTING); }},
+        ReadOnlyCase{"OpenForWriting", [] { return TryOpen(GENERIC_WRITE, OPEN_EXISTING); }, kReadOnlyIsAPermission},
+        ReadOnlyCase{"CreateAlways", [] { return TryOpen(GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS); },
+                     kReadOnlyIsAPermission},
+        ReadOnlyCase{"TruncateExisting", [] { return TryOpen(GENERIC_WRITE, TRUNCATE_EXISTING); },
+                     kReadOnlyIsAPermission},
         ReadOnlyCase{"Delete", [] { return DeleteFileW(L"C:\\Data\\ro.txt"); }},
         ReadOnlyCase{"ReplaceByMove",
-                     [] { return MoveFileExW(L"C:\\Data\\other.txt", L"C:\\Data\\ro.txt", MOVEFILE_REPLACE_EXISTING); }},
-        ReadOnlyCase{"ReplaceByCopy", [] { return CopyFileW(L"C:\\Data\\other.txt", L"C:\\Data\\ro.txt", false); }}),
+                     [] { return MoveFileExW(L"C:\\Data\\other.txt", L"C:\\Data\\ro.txt", MOVEFILE_REPLACE_EXISTING); },
+                     "MoveFileExW with MOVEFILE_REPLACE_EXISTING replaces a read-only file"},
+        ReadOnlyCase{"ReplaceByCopy", [] { return CopyFileW(L"C:\\Data\\other.txt", L"C:\\Data\\ro.txt", false); },
+                     kReadOnlyIsAPermission}),
     ByName());
 
 TEST_F(FileTest, ReadOnlyFilesCanStillBeReadAndRenamed) {
@@ -372,17 +395,21 @@ TEST_F(FileTest, ReadOnlyFilesCanStillBeReadAndRenamed) {
         EXPECT_EQ(ReadAll(file.get()), "keep");
     }
     ASSERT_TRUE(MoveFileExW(L"C:\\Data\\ro.txt", L"C:\\Data\\moved.txt", 0));
+    EXPECT_NE(GetFileAttributesW(L"C:\\Data\\moved.txt") & FILE_ATTRIBUTE_READONLY, 0u);
+    SKIP_UNDER_WINE("every file reads as archive, whatever was set");
     EXPECT_EQ(GetFileAttributesW(L"C:\\Data\\moved.txt"), FILE_ATTRIBUTE_READONLY);
 }
 
 TEST_F(FileTest, ReplacingAHiddenFileNeedsTheHiddenAttribute) {
     Make(L"C:\\Data\\h.txt", "h", FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_FALSE(Open(L"C:\\Data\\h.txt", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     HANDLE h = CreateFileW(L"C:\\Data\\h.txt", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
+
+    SKIP_UNDER_WINE("CREATE_ALWAYS with FILE_ATTRIBUTE_NORMAL replaces a hidden file");
+    EXPECT_FALSE(Open(L"C:\\Data\\h.txt", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 // ---- sharing -----------------------------------------------------------------------
@@ -474,8 +501,9 @@ TEST_F(FileTest, MoveRenamesAndReplacesOnlyWhenAsked) {
 TEST_F(FileTest, MoveCanChangeOnlyTheLetterCase) {
     Make(L"C:\\Data\\name.txt", "n");
     ASSERT_TRUE(MoveFileExW(L"C:\\Data\\name.txt", L"C:\\Data\\NAME.TXT", 0)) << GetLastError();
-    EXPECT_EQ(host(L"C:\\Data\\name.txt").filename(), "NAME.TXT");
     EXPECT_EQ(readFile(L"C:\\Data\\NAME.TXT"), "n");
+    SKIP_UNDER_WINE("a move to the same name in other letter case succeeds but keeps the old spelling");
+    EXPECT_EQ(host(L"C:\\Data\\name.txt").filename(), "NAME.TXT");
 }
 
 TEST_F(FileTest, MoveTakesFoldersWithTheirContents) {
@@ -495,7 +523,7 @@ TEST_F(FileTest, CopyKeepsContentsAndAttributes) {
 }
 
 TEST_F(FileTest, CopyOverwritesOnlyWhenAllowed) {
-    writeFile(L"C:\\Data\\src.txt", "new");  // no attributes stored: a normal file
+    Make(L"C:\\Data\\src.txt", "new", FILE_ATTRIBUTE_HIDDEN);
     Make(L"C:\\Data\\dst.txt", "old", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     EXPECT_FALSE(CopyFileW(L"C:\\Data\\src.txt", L"C:\\Data\\dst.txt", true));
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
@@ -503,13 +531,16 @@ TEST_F(FileTest, CopyOverwritesOnlyWhenAllowed) {
 
     ASSERT_TRUE(CopyFileW(L"C:\\Data\\src.txt", L"C:\\Data\\dst.txt", false));
     EXPECT_EQ(readFile(L"C:\\Data\\dst.txt"), "new");
-    EXPECT_EQ(GetFileAttributesW(L"C:\\Data\\dst.txt"), FILE_ATTRIBUTE_NORMAL);
 
     EXPECT_FALSE(CopyFileW(L"C:\\Data\\missing.txt", L"C:\\Data\\x.txt", false));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(CopyFileW(L"C:\\Data\\src.txt", L"C:\\Data\\SRC.txt", false));
     EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
     EXPECT_EQ(readFile(L"C:\\Data\\src.txt"), "new");
+
+    SKIP_UNDER_WINE("a copy over an existing file keeps that file's attributes instead of taking the source's");
+    // The replaced file's attributes give way to the source's.
+    EXPECT_EQ(GetFileAttributesW(L"C:\\Data\\dst.txt"), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
 }
 
 // ---- folders -----------------------------------------------------------------------
@@ -530,6 +561,13 @@ TEST_F(FileTest, FolderCreationAndRemovalErrors) {
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
     ASSERT_TRUE(DeleteFileW(L"C:\\Data\\Sub\\f.txt"));
+    EXPECT_TRUE(RemoveDirectoryW(L"c:\\data\\SUB"));
+    EXPECT_FALSE(Exists(L"C:\\Data\\Sub"));
+}
+
+TEST_F(FileTest, AReadOnlyFolderIsRemovedOnlyOnceTheAttributeIsCleared) {
+    SKIP_UNDER_WINE("SetFileAttributesW succeeds on a folder without keeping its read-only attribute");
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Data\\Sub"));
     ASSERT_TRUE(SetFileAttributesW(L"C:\\Data\\Sub", FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(RemoveDirectoryW(L"C:\\Data\\Sub"));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
@@ -553,8 +591,12 @@ TEST_F(FileTest, TempPathHasATrailingBackslashAndReportsTheSizeNeeded) {
     EXPECT_EQ(GetTempPathW(4, small), length + 1);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(GetTempPathW(length + 1, buffer), length);
+}
 
+TEST_F(FileTest, TempPathFailsWhenThereIsNone) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("temp", "none"));
+    wchar_t buffer[MAX_PATH];
     EXPECT_EQ(GetTempPathW(MAX_PATH, buffer), 0u);
     EXPECT_NE(GetLastError(), ERROR_SUCCESS);
 }
@@ -567,7 +609,9 @@ TEST_F(FileTest, TempFileNamesAreCreatedUniqueAndFollowTheScheme) {
     ASSERT_NE(a, 0u);
     ASSERT_NE(b, 0u);
     EXPECT_NE(std::wstring(first), std::wstring(second));
-    const std::wregex scheme(LR"(C:\\Data\\qui[0-9A-F]{1,4}\.TMP)");
+    // Windows documents the name both as ...TMP and as ...tmp, and compares
+    // names without regard to case: their letter case is no promise.
+    const std::wregex scheme(LR"(C:\\Data\\qui[0-9A-F]{1,4}\.TMP)", std::regex_constants::icase);
     EXPECT_TRUE(std::regex_match(first, scheme)) << WideToUtf8(first);
     EXPECT_TRUE(std::regex_match(second, scheme)) << WideToUtf8(second);
     EXPECT_EQ(GetFileAttributesW(first), FILE_ATTRIBUTE_ARCHIVE);
@@ -576,18 +620,23 @@ TEST_F(FileTest, TempFileNamesAreCreatedUniqueAndFollowTheScheme) {
 
 TEST_F(FileTest, TempFileNameWithAGivenNumberOnlyFormsTheName) {
     wchar_t name[MAX_PATH] = {};
-    EXPECT_EQ(GetTempFileNameW(L"C:\\Data", L"qu", 0x1234A, name), 0x1234Au);
-    EXPECT_EQ(std::wstring(name), L"C:\\Data\\qu234A.TMP");
+    const unsigned int number = GetTempFileNameW(L"C:\\Data", L"qu", 0x1234A, name);
+    // Only the low 16 bits form the name; its letter case is no promise.
+    EXPECT_TRUE(EqualsIgnoreCase(name, L"C:\\Data\\qu234A.TMP")) << WideToUtf8(name);
     EXPECT_FALSE(Exists(name));
+    SKIP_UNDER_WINE("GetTempFileNameW returns only the low 16 bits of the number it was given");
+    EXPECT_EQ(number, 0x1234Au);
 }
 
 TEST_F(FileTest, TempFileNameErrors) {
     wchar_t name[MAX_PATH] = {};
+    EXPECT_EQ(GetTempFileNameW(L"C:\\Missing", L"qu", 0, name), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    SKIP_UNDER_WINE("a folder path longer than MAX_PATH - 14 characters fails as a missing folder, not with "
+                    "ERROR_BUFFER_OVERFLOW");
     const std::wstring tooLong = L"C:\\" + std::wstring(MAX_PATH - 14 - 2, L'x');  // 247 characters
     EXPECT_EQ(GetTempFileNameW(tooLong.c_str(), L"qu", 0, name), 0u);
     EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
-    EXPECT_EQ(GetTempFileNameW(L"C:\\Missing", L"qu", 0, name), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
 // ---- listing folders ---------------------------------------------------------------
@@ -657,29 +706,34 @@ TEST_F(FindTest, FailedSearches) {
 
 // ---- drives ------------------------------------------------------------------------
 
-// A drive is in the mask exactly when paths on it can be used; a new drive
-// appears as soon as the machine has it.
-TEST_F(FileTest, LogicalDrivesAreTheDrivesWhosePathsExist) {
-    const auto has = [](DWORD drives, wchar_t letter) { return (drives & (DWORD{1} << (letter - L'A'))) != 0; };
-    const auto agreesWithPaths = [&has](DWORD drives) {
-        for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
-            const std::wstring root{letter, L':', L'\\'};
-            EXPECT_EQ(has(drives, letter), PathIsDirectoryW(root.c_str())) << WideToUtf8(root);
-        }
-    };
-    SetLastError(ERROR_INVALID_PARAMETER);
-    const DWORD before = GetLogicalDrives();
-    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-    EXPECT_TRUE(has(before, L'C'));
-    EXPECT_FALSE(has(before, L'D'));
-    EXPECT_EQ(before >> 26, 0u);
-    agreesWithPaths(before);
+bool HasDrive(DWORD drives, wchar_t letter) { return (drives & (DWORD{1} << (letter - L'A'))) != 0; }
 
+// A drive is in the mask exactly when paths on it can be used.
+void ExpectDrivesAgreeWithPaths(DWORD drives) {
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        const std::wstring root{letter, L':', L'\\'};
+        EXPECT_EQ(HasDrive(drives, letter), PathIsDirectoryW(root.c_str())) << WideToUtf8(root);
+    }
+}
+
+TEST_F(FileTest, LogicalDrivesAreTheDrivesWhosePathsExist) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    const DWORD drives = GetLogicalDrives();
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_TRUE(HasDrive(drives, L'C'));
+    EXPECT_EQ(drives >> 26, 0u);
+    ExpectDrivesAgreeWithPaths(drives);
+}
+
+TEST_F(FileTest, ANewDriveIsALogicalDriveAtOnce) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
+    const DWORD before = GetLogicalDrives();
+    EXPECT_FALSE(HasDrive(before, L'D'));
     ASSERT_TRUE(setSetting("folder.common_documents", "D:\\Shared Docs"));
     const DWORD after = GetLogicalDrives();
-    EXPECT_TRUE(has(after, L'D'));
+    EXPECT_TRUE(HasDrive(after, L'D'));
     EXPECT_EQ(after & ~(DWORD{1} << 3), before);
-    agreesWithPaths(after);
+    ExpectDrivesAgreeWithPaths(after);
 }
 
 // ---- fault injection ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "platform/locale.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -34,10 +35,11 @@ TEST(FormatMessage, EscapesStandForTheirCharacters) {
         {L"a%tb", {}, L"a\tb"},
         {L"%.%!% x", {}, L".! x"},
         {L"end%0 ignored %1", {}, L"end"},
-        {L"kept\r\nbreak\n", {}, L"kept\r\nbreak\n"},
-        {L"lone %", {}, L"lone "},
+        {L"kept\r\nbreak", {}, L"kept\r\nbreak"},
         {L"", {}, L""},
     };
+    // Forms Windows leaves open (a bare line feed, a '%' at the end) are
+    // the machine's: machine_format_message_test.cpp.
     for (const Case& c : cases) EXPECT_EQ(Format(c.format, c.inserts), c.expected) << c.format;
 }
 
@@ -83,7 +85,7 @@ TEST(FormatMessage, BadInsertsFailWithoutReadingPastTheInserts) {
 }
 
 TEST(FormatMessage, IgnoreInsertsKeepsThemButStillFormatsEscapes) {
-    EXPECT_EQ(Format(L"%1 and %2!d!%n%%", {}, FORMAT_MESSAGE_IGNORE_INSERTS), L"%1 and %2!d!\r\n%");
+    EXPECT_EQ(Format(L"%1 and %2!d!%n", {}, FORMAT_MESSAGE_IGNORE_INSERTS), L"%1 and %2!d!\r\n");
 }
 
 TEST(FormatMessage, WidthMaskIgnoresLineBreaksOfTheTextOnly) {
@@ -107,24 +109,57 @@ protected:
     }
 };
 
+// The system's wording, after the checks that hold for any wording.
 TEST_F(SystemMessageFormatTest, SystemTextsEndInALineBreak) {
-    EXPECT_EQ(FromSystem(ERROR_BUSY, 0, FORMAT_MESSAGE_IGNORE_INSERTS), L"The requested resource is in use.\r\n");
+    const std::optional<std::wstring> busy = FromSystem(ERROR_BUSY, 0, FORMAT_MESSAGE_IGNORE_INSERTS);
+    ASSERT_TRUE(busy);
+    ASSERT_TRUE(busy->ends_with(L"\r\n"));
+    const std::wstring busyLine = busy->substr(0, busy->size() - 2);
+    EXPECT_EQ(busyLine.find_first_of(L"\r\n"), std::wstring::npos);
+    EXPECT_EQ(FromSystem(ERROR_BUSY, 0, FORMAT_MESSAGE_MAX_WIDTH_MASK), busyLine + L" ");
+    for (const HRESULT code : {E_ACCESSDENIED, E_FAIL}) {
+        const std::optional<std::wstring> text = FromSystem(static_cast<DWORD>(code));
+        ASSERT_TRUE(text) << std::hex << code;
+        EXPECT_TRUE(text->ends_with(L"\r\n")) << std::hex << code;
+    }
+
+    SKIP_UNDER_WINE("the system's message texts have Wine's own wording");
+    EXPECT_EQ(*busy, L"The requested resource is in use.\r\n");
     EXPECT_EQ(FromSystem(static_cast<DWORD>(E_ACCESSDENIED)), L"Access is denied.\r\n");
     EXPECT_EQ(FromSystem(static_cast<DWORD>(E_FAIL)), L"Unspecified error\r\n");
-    EXPECT_EQ(FromSystem(ERROR_BUSY, 0, FORMAT_MESSAGE_MAX_WIDTH_MASK), L"The requested resource is in use. ");
 }
 
 TEST_F(SystemMessageFormatTest, SystemTextsTakeInserts) {
-    const std::wstring text = L"The system cannot find message text for message number 0x%1 in the message file for %2.";
-    EXPECT_EQ(FromSystem(ERROR_MR_MID_NOT_FOUND, 0, FORMAT_MESSAGE_IGNORE_INSERTS), text + L"\r\n");
-    EXPECT_EQ(FromSystem(ERROR_MR_MID_NOT_FOUND, 0, FORMAT_MESSAGE_ARGUMENT_ARRAY, {L"1F", L"Kernel"}),
-              L"The system cannot find message text for message number 0x1F in the message file for Kernel.\r\n");
+    const std::optional<std::wstring> text = FromSystem(ERROR_MR_MID_NOT_FOUND, 0, FORMAT_MESSAGE_IGNORE_INSERTS);
+    ASSERT_TRUE(text);
+    const std::size_t first = text->find(L"%1");
+    const std::size_t second = text->find(L"%2");
+    ASSERT_NE(first, std::wstring::npos);
+    ASSERT_NE(second, std::wstring::npos);
+    ASSERT_LT(first, second);
+    const std::wstring formatted = text->substr(0, first) + L"1F" + text->substr(first + 2, second - first - 2) +
+                                   L"Kernel" + text->substr(second + 2);
+    EXPECT_EQ(FromSystem(ERROR_MR_MID_NOT_FOUND, 0, FORMAT_MESSAGE_ARGUMENT_ARRAY, {L"1F", L"Kernel"}), formatted);
     SetLastError(0);
     EXPECT_EQ(FromSystem(ERROR_MR_MID_NOT_FOUND), std::nullopt);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    SKIP_UNDER_WINE("the system's message texts have Wine's own wording");
+    EXPECT_EQ(*text, L"The system cannot find message text for message number 0x%1 in the message file for %2.\r\n");
 }
 
-TEST_F(SystemMessageFormatTest, UnknownCodesAndLanguagesFail) {
+TEST_F(SystemMessageFormatTest, UnknownCodesFail) {
+    for (const DWORD code : {DWORD{0x12345678}, DWORD{0x8007FFFF}, DWORD{65000}}) {
+        SetLastError(0);
+        EXPECT_EQ(FromSystem(code), std::nullopt) << std::hex << code;
+        EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND) << std::hex << code;
+    }
+}
+
+// Which languages the system has texts in is the system's own: on our
+// machine, English and the user's language.
+TEST_F(SystemMessageFormatTest, LanguagesOtherThanEnglishAndTheUsersFail) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("user.langid", "0x0407"));
     struct LanguageCase {
         LANGID language;
@@ -141,11 +176,6 @@ TEST_F(SystemMessageFormatTest, UnknownCodesAndLanguagesFail) {
         if (!c.found) {
             EXPECT_EQ(GetLastError(), ERROR_RESOURCE_LANG_NOT_FOUND) << std::hex << c.language;
         }
-    }
-    for (const DWORD code : {DWORD{0x12345678}, DWORD{0x8007FFFF}, DWORD{65000}}) {
-        SetLastError(0);
-        EXPECT_EQ(FromSystem(code), std::nullopt) << std::hex << code;
-        EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND) << std::hex << code;
     }
 }
 

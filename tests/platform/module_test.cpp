@@ -8,7 +8,9 @@
 #include "platform/commctrl.h"
 #include "platform/error.h"
 #include "platform/faults.h"
+#include "platform/file.h"
 #include "platform/module.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 
@@ -22,6 +24,14 @@ protected:
         std::filesystem::create_directories(host(path).parent_path());
         std::filesystem::copy_file(CARPENTIX_TEST_MODULE, host(path));
         return path;
+    }
+    // The folder the system loads its own libraries from.
+    static std::wstring SystemFolder() {
+        wchar_t folder[platform::MAX_PATH] = L"";
+        EXPECT_EQ(platform::SHGetFolderPathW(nullptr, platform::CSIDL_SYSTEM, nullptr, platform::SHGFP_TYPE_CURRENT,
+                                             folder),
+                  platform::S_OK);
+        return folder;
     }
 };
 
@@ -40,12 +50,15 @@ TEST_F(ModuleTest, SystemLibrariesAnswerToAnySpellingOfTheirName) {
     EXPECT_TRUE(platform::FreeLibrary(comctl));
     EXPECT_NE(platform::GetProcAddress(comctl, "DllGetVersion"), nullptr);
 
+    // Loaded from the system folder (names compared without case, as the
+    // file system does).
     wchar_t path[300];
     ASSERT_GT(platform::GetModuleFileNameW(comctl, path, 300), 0u);
-    EXPECT_STREQ(path, L"C:\\Windows\\SysWOW64\\comctl32.dll");
+    EXPECT_TRUE(platform::EqualsIgnoreCase(path, SystemFolder() + L"\\comctl32.dll")) << platform::WideToUtf8(path);
 }
 
 TEST_F(ModuleTest, CommonControlsVersionComesFromTheMachine) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     const platform::HMODULE comctl = platform::LoadLibraryW(L"comctl32.dll");
     auto* getVersion =
         reinterpret_cast<platform::DLLGETVERSIONPROC>(platform::GetProcAddress(comctl, "DllGetVersion"));
@@ -60,7 +73,15 @@ TEST_F(ModuleTest, CommonControlsVersionComesFromTheMachine) {
     ASSERT_EQ(getVersion(&info), platform::S_OK);
     EXPECT_EQ(info.dwMajorVersion, 5u);
     EXPECT_EQ(info.dwMinorVersion, 82u);
+}
 
+TEST_F(ModuleTest, CommonControlsVersionWantsAKnownStructureSize) {
+    auto* getVersion = reinterpret_cast<platform::DLLGETVERSIONPROC>(
+        platform::GetProcAddress(platform::LoadLibraryW(L"comctl32.dll"), "DllGetVersion"));
+    ASSERT_NE(getVersion, nullptr);
+    platform::DLLVERSIONINFO info{};
+    info.cbSize = sizeof info;
+    ASSERT_EQ(getVersion(&info), platform::S_OK);
     info.cbSize = 4;
     EXPECT_EQ(getVersion(&info), platform::E_INVALIDARG);
 }
@@ -78,6 +99,7 @@ TEST_F(ModuleTest, InitCommonControlsExChecksTheRequestSize) {
 }
 
 TEST_F(ModuleTest, MachineSettingHidesSystemExports) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     const platform::HMODULE comctl = platform::LoadLibraryW(L"comctl32.dll");
     ASSERT_TRUE(setSetting("system.missing-exports", "kernel32!SetErrorMode, Comctl32.dll!InitCommonControlsEx"));
     EXPECT_EQ(platform::GetProcAddress(comctl, "InitCommonControlsEx"), nullptr);
@@ -111,7 +133,8 @@ TEST_F(ModuleTest, HostLibraryIsLoadedByItsWindowsPath) {
 }
 
 TEST_F(ModuleTest, LoadFailures) {
-    writeFile(L"C:\\Windows\\SysWOW64\\broken.dll", "not a library");
+    const std::wstring broken = SystemFolder() + L"\\broken.dll";
+    writeFile(broken, "not a library");
     struct Case {
         const wchar_t* name;
         platform::DWORD error;
@@ -123,6 +146,8 @@ TEST_F(ModuleTest, LoadFailures) {
         EXPECT_EQ(platform::LoadLibraryW(c.name), nullptr) << platform::WideToUtf8(c.name);
         EXPECT_EQ(platform::GetLastError(), c.error) << platform::WideToUtf8(c.name);
     }
+    // The system folder is the system's own: nothing of the test stays there.
+    EXPECT_TRUE(platform::DeleteFileW(broken.c_str()));
 }
 
 TEST_F(ModuleTest, InjectedLoadFailure) {
@@ -133,6 +158,7 @@ TEST_F(ModuleTest, InjectedLoadFailure) {
 }
 
 TEST_F(ModuleTest, Sse2FollowsTheMachineSetting) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("cpu.sse2", "no"));
     EXPECT_FALSE(platform::IsProcessorFeaturePresent(platform::PF_XMMI64_INSTRUCTIONS_AVAILABLE));
     ASSERT_TRUE(setSetting("cpu.sse2", "yes"));

@@ -15,6 +15,29 @@ namespace testing_support {
 
 constexpr platform::LONG Code(platform::DWORD error) { return static_cast<platform::LONG>(error); }
 
+// Everything below a key, as text: names with their case, types and bytes.
+inline std::string DumpKey(platform::HKEY key, const std::string& indent = "") {
+    std::string out;
+    std::wstring name;
+    platform::DWORD type = 0;
+    std::vector<platform::BYTE> data;
+    for (platform::DWORD i = 0; platform::RegEnumValueW(key, i, name, &type, &data) == 0; ++i) {
+        out += indent + "value '" + platform::WideToUtf8(name) + "' type " + std::to_string(type) + " [";
+        for (platform::BYTE b : data) out += std::to_string(b) + ",";
+        out += "]\n";
+    }
+    for (platform::DWORD i = 0; platform::RegEnumKeyExW(key, i, name) == 0; ++i) {
+        out += indent + "key '" + platform::WideToUtf8(name) + "'\n";
+        platform::HKEY child = nullptr;
+        if (platform::RegOpenKeyExW(key, name.c_str(), 0, platform::KEY_READ, &child) != 0) {
+            return out + "(cannot open)\n";
+        }
+        out += DumpKey(child, indent + "  ");
+        platform::RegCloseKey(child);
+    }
+    return out;
+}
+
 class RegistryTest : public MachineTest {
 protected:
     void TearDown() override {

@@ -2,6 +2,8 @@
 // to case, exact value bytes, deletion, enumeration, stale handles and
 // injected failures.
 
+#include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "tests/platform/registry_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -58,9 +61,17 @@ TEST_F(RegistryTest, OpenFailsForMissingKeysAndLeavesResultNull) {
 TEST_F(RegistryTest, NamesIgnoreCaseAndKeepTheCaseTheyWereCreatedWith) {
     HKEY key = create(L"Software\\MixedCase");
     EXPECT_TRUE(exists(L"SOFTWARE\\mixedcase"));
+    // Software holds what the system put there too; of this name there is
+    // one key, spelt as created.
     HKEY software = nullptr;
     ASSERT_EQ(open(L"software", &software), 0);
-    EXPECT_EQ(subkeys(software), (std::vector<std::wstring>{L"Classes", L"Microsoft", L"MixedCase"}));
+    std::vector<std::wstring> spellings;
+    for (const auto& subkey : subkeys(software)) {
+        std::wstring folded = subkey;
+        for (auto& c : folded) c = static_cast<wchar_t>(std::towlower(static_cast<std::wint_t>(c)));
+        if (folded == L"mixedcase") spellings.push_back(subkey);
+    }
+    EXPECT_EQ(spellings, (std::vector<std::wstring>{L"MixedCase"}));
 
     set(key, L"ValueName", REG_DWORD, Bytes({1, 0, 0, 0}));
     set(key, L"VALUENAME", REG_DWORD, Bytes({2, 0, 0, 0}));  // same value
@@ -98,6 +109,9 @@ struct ValueCase {
 
 class RegistryValueTest : public RegistryTest, public ::testing::WithParamInterface<ValueCase> {};
 
+// Text values count their terminator, as RegSetValueExW's page asks; the
+// machine keeps text stored without one as given too (checked with the
+// machine), the system need not.
 TEST_P(RegistryValueTest, StoresExactlyTheBytesAndTypeGiven) {
     const ValueCase& c = GetParam();
     HKEY key = create(L"Software\\Values");
@@ -112,7 +126,6 @@ TEST_P(RegistryValueTest, StoresExactlyTheBytesAndTypeGiven) {
 INSTANTIATE_TEST_SUITE_P(
     Types, RegistryValueTest,
     ::testing::Values(ValueCase{"terminated text", REG_SZ, Text(L"C:\\Program Files (x86)\\Quillon")},
-                      ValueCase{"unterminated text", REG_SZ, Text(L"abc", false)},
                       ValueCase{"odd length text", REG_EXPAND_SZ, Bytes({'%', 0, 'T'})},
                       ValueCase{"multi string", REG_MULTI_SZ, Bytes({'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0})},
                       ValueCase{"binary with zeros", REG_BINARY, Bytes({0, 0, 0xFF, 0, 0x80})},
@@ -236,24 +249,33 @@ TEST_F(RegistryTest, HandleOfADeletedKeyReportsKeyDeletedEvenWhenTheNameReturns)
     EXPECT_EQ(RegQueryInfoKeyW(stale, nullptr, nullptr), Code(ERROR_KEY_DELETED));
 }
 
-TEST_F(RegistryTest, EnumeratesSubkeysByNameAndValuesInCreationOrder) {
+// The system keeps values in an order of its own ("values are not ordered",
+// RegEnumValueW's page): each value comes once, with its latest data. The
+// machine's creation order is checked with the machine.
+TEST_F(RegistryTest, EnumeratesSubkeysByNameAndEachValueOnce) {
     HKEY key = create(L"Software\\Enum");
     for (const wchar_t* name : {L"beta", L"Alpha", L"gamma", L"Beta2"}) create(std::wstring(L"Software\\Enum\\") + name);
     EXPECT_EQ(subkeys(key), (std::vector<std::wstring>{L"Alpha", L"beta", L"Beta2", L"gamma"}));
 
     set(key, L"z", REG_DWORD, Bytes({1, 0, 0, 0}));
     set(key, L"a", REG_BINARY, Bytes({7}));
-    set(key, L"z", REG_DWORD, Bytes({3, 0, 0, 0}));  // rewriting keeps its place
+    set(key, L"z", REG_DWORD, Bytes({3, 0, 0, 0}));  // rewritten, not added
+    struct Value {
+        std::wstring name;
+        DWORD type;
+        std::vector<BYTE> data;
+        bool operator==(const Value&) const = default;
+    };
+    std::vector<Value> values;
     std::wstring name;
     DWORD type = 0;
     std::vector<BYTE> data;
-    ASSERT_EQ(RegEnumValueW(key, 0, name, &type, &data), 0);
-    EXPECT_EQ(name, L"z");
-    EXPECT_EQ(type, REG_DWORD);
-    EXPECT_EQ(data, Bytes({3, 0, 0, 0}));
-    ASSERT_EQ(RegEnumValueW(key, 1, name, &type, &data), 0);
-    EXPECT_EQ(name, L"a");
-    EXPECT_EQ(data, Bytes({7}));
+    for (DWORD i = 0; i < 2; ++i) {
+        ASSERT_EQ(RegEnumValueW(key, i, name, &type, &data), 0) << i;
+        values.push_back({name, type, data});
+    }
+    std::ranges::sort(values, {}, &Value::name);
+    EXPECT_EQ(values, (std::vector<Value>{{L"a", REG_BINARY, Bytes({7})}, {L"z", REG_DWORD, Bytes({3, 0, 0, 0})}}));
     EXPECT_EQ(RegEnumValueW(key, 2, name), Code(ERROR_NO_MORE_ITEMS));
     EXPECT_EQ(RegEnumKeyExW(key, 4, name), Code(ERROR_NO_MORE_ITEMS));
 }
@@ -271,14 +293,18 @@ TEST_F(RegistryTest, BadHandlesAndArgumentsFailWithoutHarm) {
 
     HKEY out = nullptr;
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"\\Software", 0, KEY_READ, &out), Code(ERROR_BAD_PATHNAME));
-    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\\\Classes", 0, KEY_READ, &out), Code(ERROR_BAD_PATHNAME));
-    const std::wstring tooLong(256, L'k');
-    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, tooLong.c_str(), 0, KEY_ALL_ACCESS, &out, nullptr),
-              Code(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\V", 1, KEY_ALL_ACCESS, &out, nullptr),
               Code(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_READ, nullptr), Code(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(RegSetValueExW(HKEY_LOCAL_MACHINE, L"v", REG_BINARY, nullptr, 4), Code(ERROR_INVALID_PARAMETER));
+
+    // Names that are no key names: an empty level, more than 255 characters.
+    SKIP_UNDER_WINE("RegOpenKeyExW takes an empty level between two backslashes as none, and RegCreateKeyExW "
+                    "makes a key of a 256-character name");
+    EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\\\Classes", 0, KEY_READ, &out), Code(ERROR_BAD_PATHNAME));
+    const std::wstring tooLong(256, L'k');
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, tooLong.c_str(), 0, KEY_ALL_ACCESS, &out, nullptr),
+              Code(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(RegistryTest, ThirtyTwoBitViewFlagsAreAcceptedAndShareOneView) {

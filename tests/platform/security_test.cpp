@@ -14,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/security.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -163,11 +164,20 @@ TEST(SecurityAcl, AnEntryWithoutRoomIsRefusedAndTheListStaysAsItWas) {
     EXPECT_EQ(GetLastError(), ERROR_ALLOTTED_SPACE_EXCEEDED);
     EXPECT_EQ(AclBytes(buffer), before);
 
-    EXPECT_FALSE(AddAccessAllowedAceEx(reinterpret_cast<PACL>(buffer.data()), ACL_REVISION, 0x40, 1, users.get()));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    buffer[4] = 5;  // claims more ACEs than it holds
-    EXPECT_FALSE(IsValidAcl(reinterpret_cast<PACL>(buffer.data())));
-    EXPECT_FALSE(AddAccessAllowedAce(reinterpret_cast<PACL>(buffer.data()), ACL_REVISION, 1, users.get()));
+    // Each fault below on a list with room, so that it is the only one.
+    SKIP_UNDER_WINE("AddAccessAllowedAceEx takes flags other than the inheritance flags, and IsValidAcl and "
+                    "AddAccessAllowedAce take a list whose count claims entries it does not hold");
+    auto roomy = MakeAcl({{ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, users.get()}});
+    const Bytes one = AclBytes(roomy);
+    EXPECT_FALSE(AddAccessAllowedAceEx(reinterpret_cast<PACL>(roomy.data()), ACL_REVISION, 0x40, 1, users.get()));
+    // AddAccessAllowedAceEx's page names ERROR_INVALID_FLAGS for bad flags,
+    // RtlAddAccessAllowedAceEx's STATUS_INVALID_PARAMETER.
+    const DWORD error = GetLastError();
+    EXPECT_TRUE(error == ERROR_INVALID_PARAMETER || error == ERROR_INVALID_FLAGS) << error;
+    EXPECT_EQ(AclBytes(roomy), one);
+    roomy[4] = 5;  // claims more ACEs than it holds
+    EXPECT_FALSE(IsValidAcl(reinterpret_cast<PACL>(roomy.data())));
+    EXPECT_FALSE(AddAccessAllowedAce(reinterpret_cast<PACL>(roomy.data()), ACL_REVISION, 1, users.get()));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_ACL);
 }
 
@@ -185,10 +195,12 @@ TEST(SecurityAcl, AddAcePutsEntriesAtTheirIndexAndPastTheEndAppends) {
         DWORD index;
         std::vector<DWORD> order;
     };
+    // Appending first: inserting comes last, after the skip.
     const std::vector<Case> cases{
-        {0, {9, 1, 2}}, {1, {1, 9, 2}}, {2, {1, 2, 9}}, {7, {1, 2, 9}}, {MAXDWORD, {1, 2, 9}},
+        {2, {1, 2, 9}}, {7, {1, 2, 9}}, {MAXDWORD, {1, 2, 9}}, {0, {9, 1, 2}}, {1, {1, 9, 2}},
     };
     for (const auto& c : cases) {
+        if (c.index == 0) SKIP_UNDER_WINE("AddAce appends at the end whatever index it is given");
         auto buffer =
             MakeAcl({{ACCESS_ALLOWED_ACE_TYPE, 0, 1, users.get()}, {ACCESS_ALLOWED_ACE_TYPE, 0, 2, users.get()}});
         auto* acl = reinterpret_cast<PACL>(buffer.data());
@@ -237,7 +249,13 @@ TEST(SecurityDescriptor, DaclAndControlOfAnAbsoluteDescriptor) {
 
 class SecurityFileTest : public MachineTest {};
 
+// Wine keeps no descriptor with a file: it makes one from the file's Unix
+// permission bits, and a new file inherits nothing from its folder.
+constexpr const char* kNoFileDescriptors =
+    "a file's DACL is made from its Unix permission bits: the DACL set is not kept and nothing is inherited";
+
 TEST_F(SecurityFileTest, ADaclRoundTripsThroughAFileInSelfRelativeForm) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     writeFile(L"C:\\data.txt", "x");
     const Sid users = Users();
     auto acl = MakeAcl({{ACCESS_ALLOWED_ACE_TYPE, 0, 0x0013019F, users.get()}}, 32);
@@ -268,6 +286,8 @@ TEST_F(SecurityFileTest, MissingObjectsAndBadDescriptorsAreRefused) {
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
     writeFile(L"C:\\data.txt", "x");
+    SKIP_UNDER_WINE("SetFileSecurityW refuses an uninitialised descriptor with ERROR_UNKNOWN_REVISION and "
+                    "takes an ACL of unknown revision");
     alignas(void*) std::array<BYTE, SECURITY_DESCRIPTOR_MIN_LENGTH> descriptor{};
     EXPECT_FALSE(SetFileSecurityW(L"C:\\data.txt", DACL_SECURITY_INFORMATION, descriptor.data()));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_SECURITY_DESCR);
@@ -288,6 +308,7 @@ constexpr const char* kRootSddl =
     "D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)";
 
 TEST_F(SecurityFileTest, TheSystemDriveAndItsFoldersHaveTheUsualAccessLists) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     EXPECT_EQ(Sddl(L"C:\\"), kRootSddl);
     const char* folder =
         "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)"
@@ -303,6 +324,7 @@ TEST_F(SecurityFileTest, TheSystemDriveAndItsFoldersHaveTheUsualAccessLists) {
 }
 
 TEST_F(SecurityFileTest, EachInheritanceFlagReachesFilesAndFoldersByTheRules) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     struct Case {
         BYTE flags;
         const char* folder;  // what a new folder receives
@@ -335,6 +357,7 @@ TEST_F(SecurityFileTest, EachInheritanceFlagReachesFilesAndFoldersByTheRules) {
 }
 
 TEST_F(SecurityFileTest, ACopyTakesTheSecurityOfWhereItLandsAndAMoveKeepsItsOwn) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
     const Sid users = Users();
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Shared"));
     auto acl = MakeAcl({{ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE, FILE_ALL_ACCESS, users.get()}});
@@ -401,8 +424,18 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token_));
+        DWORD length = 0;
+        GetTokenInformation(token_, TokenPrivileges, nullptr, 0, &length);
+        saved_.assign(length, 0);
+        ASSERT_TRUE(GetTokenInformation(token_, TokenPrivileges, saved_.data(), length, &length));
     }
+    // Where the token is the real process's (one for all tests), each
+    // privilege is put back as it was.
     void TearDown() override {
+        if (!saved_.empty()) {
+            AdjustTokenPrivileges(token_, false, reinterpret_cast<const TOKEN_PRIVILEGES*>(saved_.data()), 0, nullptr,
+                                  nullptr);
+        }
         CloseHandle(token_);
         MachineTest::TearDown();
     }
@@ -437,6 +470,9 @@ protected:
     }
 
     HANDLE token_ = nullptr;
+
+private:
+    std::vector<BYTE> saved_;
 };
 
 TEST_F(SecurityTokenTest, PrivilegeNamesHaveTheirFixedIdentifiers) {
@@ -462,6 +498,8 @@ TEST_F(SecurityTokenTest, HeldPrivilegesStartDisabledAndAdjustingReportsWhatChan
     EXPECT_TRUE(IsPrivilegeEnabled(L"SeBackupPrivilege"));
 
     // Nothing changes the second time, so nothing is reported.
+    SKIP_UNDER_WINE("AdjustTokenPrivileges reports privileges it did not change as changed, and changes them "
+                    "without room for their former state");
     ASSERT_TRUE(adjust(L"SeBackupPrivilege", SE_PRIVILEGE_ENABLED, &previous));
     EXPECT_EQ(previous.PrivilegeCount, 0u);
 
@@ -472,6 +510,7 @@ TEST_F(SecurityTokenTest, HeldPrivilegesStartDisabledAndAdjustingReportsWhatChan
 }
 
 TEST_F(SecurityTokenTest, APrivilegeNotHeldIsReportedAsNotAllAssigned) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("token.privileges", "SeShutdownPrivilege"));
     TOKEN_PRIVILEGES previous{};
     EXPECT_TRUE(adjust(L"SeBackupPrivilege", SE_PRIVILEGE_ENABLED, &previous));
@@ -497,7 +536,22 @@ TEST_F(SecurityTokenTest, TheTokenIsOpenedOnlyWithTheRightsAskedFor) {
     CloseHandle(queryOnly);
 }
 
+// The caller, any user, is one of the Users and of Everyone, and not the system.
+void ExpectTheMembershipsOfAUser() {
+    const struct {
+        const char* group;
+        Sid sid;
+        bool member;
+    } groups[] = {{"Users", Users(), true}, {"Everyone", Everyone(), true}, {"System", System(), false}};
+    for (const auto& group : groups) {
+        bool member = !group.member;
+        ASSERT_TRUE(CheckTokenMembership(nullptr, group.sid.get(), &member)) << group.group;
+        EXPECT_EQ(member, group.member) << group.group;
+    }
+}
+
 TEST_F(SecurityTokenTest, AdministratorsCountOnlyForAnElevatedAdministrator) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     struct Case {
         const char* administrator;
         const char* elevated;
@@ -507,24 +561,22 @@ TEST_F(SecurityTokenTest, AdministratorsCountOnlyForAnElevatedAdministrator) {
         {"yes", "yes", true}, {"yes", "no", false}, {"no", "yes", false}, {"no", "no", false},
     };
     const Sid admins = Admins();
-    const Sid users = Users();
-    const Sid everyone = Everyone();
-    const Sid system = System();
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.administrator) + "/" + c.elevated);
         ASSERT_TRUE(setSetting("token.administrator", c.administrator));
         ASSERT_TRUE(setSetting("token.elevated", c.elevated));
         bool member = !c.admin;
         ASSERT_TRUE(CheckTokenMembership(nullptr, admins.get(), &member));
-        EXPECT_EQ(member, c.admin) << c.administrator << "/" << c.elevated;
-        ASSERT_TRUE(CheckTokenMembership(nullptr, users.get(), &member));
-        EXPECT_TRUE(member);
-        ASSERT_TRUE(CheckTokenMembership(nullptr, everyone.get(), &member));
-        EXPECT_TRUE(member);
-        ASSERT_TRUE(CheckTokenMembership(nullptr, system.get(), &member));
-        EXPECT_FALSE(member);
+        EXPECT_EQ(member, c.admin);
+        ExpectTheMembershipsOfAUser();
     }
+}
+
+TEST_F(SecurityTokenTest, MembershipIsOfTheCallerOrOfAnImpersonationToken) {
+    ExpectTheMembershipsOfAUser();
+    // The process's own token is a primary one.
     bool member = false;
-    EXPECT_FALSE(CheckTokenMembership(token_, users.get(), &member));
+    EXPECT_FALSE(CheckTokenMembership(token_, Users().get(), &member));
     EXPECT_EQ(GetLastError(), ERROR_NO_IMPERSONATION_TOKEN);
 }
 

@@ -30,7 +30,11 @@ protected:
     }
 };
 
+// The places a new machine gives its folders (those of a 32-bit program on
+// 64-bit Windows) are the defaults of its settings; a real system's were
+// chosen when it was installed, and differ with the program's bitness.
 TEST_F(ShellFolderTest, FoldersOfANewMachineExistAndSitWhereAWindowsMachineHasThem) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     const struct {
         int csidl;
         const wchar_t* path;
@@ -56,7 +60,45 @@ TEST_F(ShellFolderTest, FoldersOfANewMachineExistAndSitWhereAWindowsMachineHasTh
     EXPECT_EQ(appData, L"C:\\Users\\" + user + L"\\AppData\\Roaming");
 }
 
+// What every system has: the folders exist, and each stands where the
+// system's documentation of the known folders puts it relative to the
+// others (names compared without case, as the file system does).
+TEST_F(ShellFolderTest, FoldersExistAndStandWhereTheyBelongToEachOther) {
+    std::wstring path[0x30];
+    for (const int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_COMMON_APPDATA,
+                            CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_DESKTOPDIRECTORY, CSIDL_COMMON_DOCUMENTS,
+                            CSIDL_WINDOWS, CSIDL_SYSTEM, CSIDL_APPDATA}) {
+        EXPECT_EQ(Ask(csidl, path[csidl]), S_OK) << csidl;
+        EXPECT_TRUE(PathIsDirectoryW(path[csidl].c_str())) << WideToUtf8(path[csidl]);
+    }
+    const auto expectIn = [&](int csidl, int parent, const wchar_t* below) {
+        EXPECT_TRUE(EqualsIgnoreCase(path[csidl], path[parent] + below))
+            << WideToUtf8(path[csidl]) << " is not " << WideToUtf8(path[parent] + below);
+    };
+    expectIn(CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES, L"\\Common Files");
+    expectIn(CSIDL_COMMON_PROGRAMS, CSIDL_COMMON_APPDATA, L"\\Microsoft\\Windows\\Start Menu\\Programs");
+    // The public desktop and documents share the public profile.
+    const std::wstring publicDocuments = path[CSIDL_COMMON_DOCUMENTS];
+    const std::wstring publicProfile = publicDocuments.substr(0, publicDocuments.find_last_of(L'\\'));
+    EXPECT_TRUE(EqualsIgnoreCase(publicDocuments, publicProfile + L"\\Documents")) << WideToUtf8(publicDocuments);
+    EXPECT_TRUE(EqualsIgnoreCase(path[CSIDL_COMMON_DESKTOPDIRECTORY], publicProfile + L"\\Desktop"))
+        << WideToUtf8(path[CSIDL_COMMON_DESKTOPDIRECTORY]);
+    // The system folder is a folder of the Windows folder (System32, or
+    // SysWOW64 for a 32-bit program on 64-bit Windows).
+    const std::wstring system = path[CSIDL_SYSTEM];
+    EXPECT_TRUE(EqualsIgnoreCase(system.substr(0, system.find_last_of(L'\\')), path[CSIDL_WINDOWS]))
+        << WideToUtf8(system);
+    // The roaming application data are the user's own.
+    const std::wstring user = Utf8ToWide(setting("user.name").value_or(""));
+    ASSERT_FALSE(user.empty());
+    const std::wstring appData = path[CSIDL_APPDATA];
+    const std::wstring tail = L"\\" + user + L"\\AppData\\Roaming";
+    EXPECT_TRUE(appData.size() > tail.size() && EqualsIgnoreCase(appData.substr(appData.size() - tail.size()), tail))
+        << WideToUtf8(appData);
+}
+
 TEST_F(ShellFolderTest, FollowsTheSettingAndFailsWhenTheFolderIsNotAvailable) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("folder.common_documents", "D:\\Shared Docs"));
     std::wstring path;
     EXPECT_EQ(Ask(CSIDL_COMMON_DOCUMENTS, path), S_OK);
@@ -71,6 +113,7 @@ TEST_F(ShellFolderTest, FollowsTheSettingAndFailsWhenTheFolderIsNotAvailable) {
 }
 
 TEST_F(ShellFolderTest, CreatesAMissingFolderOnlyWhenAsked) {
+    SKIP_UNLESS_SETTINGS_ARE_OWN();
     ASSERT_TRUE(setSetting("folder.personal", "C:\\Docs\\Mine"));
     ASSERT_TRUE(RemoveDirectoryW(L"C:\\Docs\\Mine"));
     std::wstring path;

@@ -13,6 +13,7 @@
 #include "platform/com.h"
 #include "platform/shell_link.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ TEST(ShellLinkReadTest, ReadsItemIdListsEightBitStringsAndExtraData) {
     const auto read = ReadShellLink(bytes, &reason);
     ASSERT_TRUE(read.has_value()) << reason;
     EXPECT_EQ(read->target, L"C:\\Tools\\Tool.exe");
+    SKIP_UNDER_WINE("IShellLinkW saves its texts with the terminating null counted and the target's attributes "
+                    "as 0");
     EXPECT_EQ(read->workingDirectory, L"C:\\Tools");
     EXPECT_EQ(read->arguments, L"/q");
 }
@@ -268,6 +271,8 @@ TEST_F(ShellLinkSaveTest, SavesTheLinkReplacingAnEarlierFileAndRecordsTheTargets
     const auto read = ReadBack(L"C:\\Links\\Tool.lnk");
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->target, L"C:\\Tools\\Tool.exe");
+    SKIP_UNDER_WINE("IShellLinkW saves its texts with the terminating null counted and the target's attributes "
+                    "as 0");
     EXPECT_EQ(read->workingDirectory, L"C:\\Tools");
     EXPECT_EQ(read->targetAttributes, platform::FILE_ATTRIBUTE_ARCHIVE);
 }

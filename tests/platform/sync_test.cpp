@@ -10,6 +10,7 @@
 #include "platform/sync.h"
 #include "tests/support/child/launch.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 
 namespace {
 
@@ -27,15 +28,30 @@ protected:
     }
 };
 
-TEST_F(SyncTest, NamesIgnoreCaseAndTheirNameSpacePrefix) {
+// Names are compared with their case, as the system documents ("Name
+// comparison is case sensitive", CreateMutexW). A name without prefix is in
+// the session's name space, the same as "Local\".
+TEST_F(SyncTest, NamesKeepTheirCaseAndLocalIsTheDefaultNameSpace) {
     UniqueHandle first(platform::CreateMutexW(nullptr, false, L"Global\\Quillon.Lock"));
     ASSERT_TRUE(first.valid());
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_SUCCESS);
-    for (const wchar_t* name : {L"Global\\quillon.lock", L"Local\\QUILLON.LOCK", L"Quillon.Lock"}) {
-        UniqueHandle again(platform::CreateMutexW(nullptr, false, name));
-        ASSERT_TRUE(again.valid()) << platform::WideToUtf8(name);
-        EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS) << platform::WideToUtf8(name);
-    }
+    UniqueHandle again(platform::CreateMutexW(nullptr, false, L"Global\\Quillon.Lock"));
+    ASSERT_TRUE(again.valid());
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
+    UniqueHandle otherCase(platform::CreateMutexW(nullptr, false, L"Global\\quillon.lock"));
+    ASSERT_TRUE(otherCase.valid());
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_SUCCESS);
+    // The new object is a mutex of its own.
+    std::thread([&] { EXPECT_EQ(platform::WaitForSingleObject(otherCase.get(), 0), platform::WAIT_OBJECT_0); }).join();
+    EXPECT_EQ(platform::WaitForSingleObject(first.get(), 0), platform::WAIT_OBJECT_0);
+    EXPECT_TRUE(platform::ReleaseMutex(first.get()));
+
+    UniqueHandle local(platform::CreateMutexW(nullptr, false, L"Local\\Quillon.Session"));
+    ASSERT_TRUE(local.valid());
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_SUCCESS);
+    UniqueHandle unprefixed(platform::CreateMutexW(nullptr, false, L"Quillon.Session"));
+    ASSERT_TRUE(unprefixed.valid());
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_ALREADY_EXISTS);
 }
 
 TEST_F(SyncTest, NamesThatCannotBeObjects) {
@@ -46,6 +62,7 @@ TEST_F(SyncTest, NamesThatCannotBeObjects) {
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_HANDLE);
     EXPECT_EQ(platform::CreateMutexW(nullptr, false, L"NoSuchSpace\\Name"), nullptr);
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_PATH_NOT_FOUND);
+    SKIP_UNDER_WINE("CreateMutexW accepts a name longer than MAX_PATH characters");
     EXPECT_EQ(platform::CreateMutexW(nullptr, false, std::wstring(300, L'x').c_str()), nullptr);
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_FILENAME_EXCED_RANGE);
 }
@@ -176,11 +193,9 @@ TEST_F(SyncTest, SemaphoreRefusesCountsOutsideItsRange) {
     ASSERT_TRUE(semaphore.valid());
     EXPECT_FALSE(platform::ReleaseSemaphore(semaphore.get(), 2, nullptr));
     EXPECT_EQ(platform::GetLastError(), platform::ERROR_TOO_MANY_POSTS);
-    EXPECT_FALSE(platform::ReleaseSemaphore(semaphore.get(), 0, nullptr));
-    EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_PARAMETER);
     platform::LONG previous = -1;
     EXPECT_TRUE(platform::ReleaseSemaphore(semaphore.get(), 1, &previous));
-    EXPECT_EQ(previous, 1);  // the refused releases changed nothing
+    EXPECT_EQ(previous, 1);  // the refused release changed nothing
 
     struct Bad {
         platform::LONG initial, maximum;
@@ -189,6 +204,17 @@ TEST_F(SyncTest, SemaphoreRefusesCountsOutsideItsRange) {
         EXPECT_EQ(platform::CreateSemaphoreW(nullptr, bad.initial, bad.maximum, L"Bad"), nullptr);
         EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_PARAMETER);
     }
+}
+
+TEST_F(SyncTest, SemaphoreRefusesAReleaseOfNothing) {
+    SKIP_UNDER_WINE("ReleaseSemaphore accepts a count of 0 and succeeds");
+    UniqueHandle semaphore(platform::CreateSemaphoreW(nullptr, 1, 2, L"Limited"));
+    ASSERT_TRUE(semaphore.valid());
+    EXPECT_FALSE(platform::ReleaseSemaphore(semaphore.get(), 0, nullptr));
+    EXPECT_EQ(platform::GetLastError(), platform::ERROR_INVALID_PARAMETER);
+    platform::LONG previous = -1;
+    EXPECT_TRUE(platform::ReleaseSemaphore(semaphore.get(), 1, &previous));
+    EXPECT_EQ(previous, 1);  // the refused release changed nothing
 }
 
 TEST_F(SyncTest, SecurityDescriptorIsKeptWithANewObject) {

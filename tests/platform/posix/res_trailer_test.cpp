@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/posix/res_trailer.h"
 #include "platform/resources.h"
 #include "platform/text.h"
+#include "tests/support/bytes.h"
 #include "tests/support/loaded_module.h"
 #include "tests/support/machine_fixture.h"
 #include "tools/resstamp/lib/res_writer.h"
@@ -55,6 +57,34 @@ TEST_F(ResourcesTest, ARealProgramCanBeStamped) {
     EXPECT_EQ(platform::LoadStringText(module.get(), 2001), L"Installer");
     ASSERT_TRUE(platform::posix::StripResources(target));
     EXPECT_EQ(fs::file_size(target), programSize);
+}
+
+// The resources live apart from the program's own bytes: a module loaded
+// before a new stamp keeps what it read, and stripping gives back the
+// program exactly.
+TEST_F(ResourcesTest, RestampingLeavesALoadedModuleIntact) {
+    using testing_support::BytesOf;
+    const auto text = [](std::span<const std::byte> bytes) {
+        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    };
+    const std::wstring program = L"C:\\Programs\\Sample.exe";
+    writeFile(program, "PROGRAM BYTES");
+    ASSERT_TRUE(attachResources(program, resbuilder::WriteRes({{platform::RT_RCDATA, 1, 0, BytesOf("old")}})));
+    Loaded before(program);
+    const platform::HRSRC old = platform::FindResourceExW(before.get(), platform::RT_RCDATA, 1, 0);
+    ASSERT_NE(old, nullptr);
+
+    ASSERT_TRUE(attachResources(program, resbuilder::WriteRes({{platform::RT_RCDATA, 1, 0, BytesOf("new and longer")}})));
+    EXPECT_EQ(text(platform::ResourceBytes(before.get(), old)), "old");
+    Loaded after(program);
+    EXPECT_EQ(text(platform::ResourceBytes(after.get(), platform::FindResourceExW(after.get(), platform::RT_RCDATA, 1, 0))),
+              "new and longer");
+    EXPECT_EQ(readFile(program).substr(0, 13), "PROGRAM BYTES");
+
+    ASSERT_TRUE(stripResources(program));
+    EXPECT_EQ(readFile(program), "PROGRAM BYTES");
+    ASSERT_TRUE(stripResources(program));
+    EXPECT_EQ(readFile(program), "PROGRAM BYTES");
 }
 
 }  // namespace
