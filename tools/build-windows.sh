@@ -1,13 +1,25 @@
 #!/bin/sh
-# Builds the Windows programs into build-win/: InstallCarpentix7.10p.exe
-# (carrying the package of the Windows stand-in product), the product's
-# programs, the runtime setup library and pkgtool.exe. The tools that run
-# during the build (escaping the .rc sources, packing the product, making
-# its data files) come from the host build in build/.
+# Builds the Windows programs: InstallCarpentix7.10p.exe (carrying the
+# package of the Windows stand-in product), the product's programs, the
+# runtime setup library and pkgtool.exe. The tools that run during the build
+# (escaping the .rc sources, packing the product, making its data files)
+# come from the host build in build/.
+#   sh tools/build-windows.sh                 32-bit, into build-win/
+#   sh tools/build-windows.sh x86_64 [TARGET...]
+#                                             64-bit, into build-win64/, for Wine
 set -e
 cd "$(dirname "$0")/.."
-sh tools/setup-debian.sh
+arch=${1:-i686}
+[ $# -gt 0 ] && shift
+case $arch in
+    i686) folder=build-win; sh tools/setup-debian.sh ;;
+    x86_64) folder=build-win64; sh tools/setup-wine.sh ;;
+    *) echo "usage: $0 [i686|x86_64 [TARGET...]]" >&2; exit 2 ;;
+esac
 cmake -S . -B build -G Ninja
 cmake --build build -j2 --target rcescape pkgtool make_product_files
-cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-i686.cmake
-cmake --build build-win -j2
+cmake -S . -B "$folder" -G Ninja --toolchain "cmake/mingw-$arch.cmake"
+cmake --build "$folder" -j2
+for target in "$@"; do
+    cmake --build "$folder" -j2 --target "$target"
+done

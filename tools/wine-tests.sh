@@ -18,16 +18,21 @@ fi
 wine=${WINE:-/usr/lib/wine/wine64}
 wineserver=${WINESERVER:-/usr/lib/wine/wineserver64}
 
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/carpentix-wine.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/carpentix-wine.XXXXXX")
+prefix=$work/prefix
 cleanup() {
     # The prefix's server must end before its folder goes.
     WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
-    rm -rf "$prefix"
+    rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 export WINEPREFIX="$prefix"
+# Wine links the user's Desktop, Documents... to folders of the home folder:
+# an empty one of the run's own keeps the tests out of the person's.
+mkdir "$work/home"
+export HOME="$work/home"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # No menu entries or file associations on the host's desktop.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d"
