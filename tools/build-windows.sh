@@ -18,7 +18,10 @@ case $arch in
 esac
 cmake -S . -B build -G Ninja
 cmake --build build -j2 --target rcescape pkgtool make_product_files
-cmake -S . -B "$folder" -G Ninja --toolchain "cmake/mingw-$arch.cmake"
+# Without debug information: the installer ships stripped, so it would only
+# slow the build.
+cmake -S . -B "$folder" -G Ninja --toolchain "cmake/mingw-$arch.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 cmake --build "$folder" -j2
 for target in "$@"; do
     cmake --build "$folder" -j2 --target "$target"

@@ -68,7 +68,8 @@ run_wine() { "$wine" "$@"; }
 reg_value() { run_wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 
 # What the uninstaller must give back: every file (by content) and folder of
-# the prefix outside Wine's own C:\windows, and the registry's Software keys.
+# the prefix outside Wine's own C:\windows, and the registry's Software keys
+# but the graphics runtime's, which stays installed (it is shared).
 snapshot() {
     local into=$1
     mkdir -p "$into"
@@ -78,7 +79,8 @@ snapshot() {
         done) >"$into/files"
     for key in HKLM HKCU; do
         run_wine reg export "$key\\Software" "$(host_to_wine "$into/$key.reg")" /y >/dev/null
-        iconv -f UTF-16LE -t UTF-8 "$into/$key.reg" | tr -d '\r' >"$into/$key.txt"
+        iconv -f UTF-16LE -t UTF-8 "$into/$key.reg" | tr -d '\r' |
+            awk '/^\[/ { shared = ($0 ~ /\\Microsoft\\DirectX\]$/) } !shared' >"$into/$key.txt"
     done
 }
 
@@ -86,9 +88,11 @@ snapshot() {
 
 "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
-# A 64-bit Windows has the uninstall key of the 32-bit view; a fresh 64-bit
-# Wine prefix does not (listed among Wine's deviations).
+# A 64-bit Windows has the uninstall key and the graphics runtime's version
+# in the 32-bit view; a fresh 64-bit Wine prefix has them only in the 64-bit
+# one (listed among Wine's deviations).
 run_wine reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
+run_wine reg add 'HKLM\Software\Wow6432Node\Microsoft\DirectX' /v Version /t REG_SZ /d 4.09.00.0904 /f >/dev/null
 "$machine" init >/dev/null
 snapshot "$work/before"
 
@@ -119,6 +123,7 @@ check "the uninstall key's display name" test "$(reg_value "$uninstall_key" Disp
 log=$("$machine" ulog "$(c_to_tool "$folder\\Uninstall.ulog")") || true
 check "the uninstall log reads to its end" test -n "$log" -a -z "$(grep '^stopped-at-line' <<<"$log")"
 check "the log names the installation" grep -qx 'install: Carpentix 7.10p' <<<"$log"
+check "the log records the graphics runtime's setup" grep -q '^runtime-setup' <<<"$log"
 files=0
 while IFS= read -r path; do
     files=$((files + 1))
@@ -143,6 +148,11 @@ while IFS=': ' read -r kind path; do
     check "$kind $path leads to $expected" test "$target" = "$expected"
 done < <(grep -E '^[a-z]+-shortcut: ' <<<"$log" | sed 's/: /: /')
 check "three shortcuts" test "$shortcuts" -eq 3
+
+# ---- the graphics runtime's setup, run once from the work folder
+
+check "the runtime setup ran once" \
+    test "$(reg_value 'HKLM\Software\Wow6432Node\Microsoft\DirectX' 'Setup runs')" = 0x1
 
 # ---- the product's registration run: -10, which the shell sees as 246
 

@@ -75,6 +75,7 @@ start_installer() {
     "$wine" wineboot -i >/dev/null 2>&1
     "$wineserver" -w
     "$wine" reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
+    "$wine" reg add 'HKLM\Software\Wow6432Node\Microsoft\DirectX' /v Version /t REG_SZ /d 4.09.00.0904 /f >/dev/null
     "$wine" explorer /desktop=carpentix,800x600 "$installer" >/dev/null 2>&1 &
     for _ in $(seq 1 60); do
         sleep 0.5

@@ -26,9 +26,12 @@
 #include "tests/support/bytes.h"
 #include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/wine.h"
 #include "tools/pkgtool/lib/package_writer.h"
 
 namespace {
+
+constexpr const char* kNoFileDacls = "a file's access list is made from its Unix permission bits, not kept as set";
 
 using package::notification;
 
@@ -131,10 +134,11 @@ TEST_F(ExtractionCallbackTest, AFreshInstallationWritesEveryKindAndShowsEachFile
     EXPECT_EQ(EntryFor(temporary), nullptr);
     ASSERT_NE(EntryFor(Join(kInstall, L"extra.bin")), nullptr);
     EXPECT_EQ(EntryFor(Join(kInstall, L"extra.bin"))->value, 9);
+    EXPECT_GT(page.pumps, 0);
     // The user data file is the users' to change and delete.
+    SKIP_UNDER_WINE(kNoFileDacls);
     EXPECT_NE(testing_support::DaclText(Join(kData, L"wood.mat")).find("(A;;0x13019f;;;BU)"), std::string::npos)
         << testing_support::DaclText(Join(kData, L"wood.mat"));
-    EXPECT_GT(page.pumps, 0);
 }
 
 TEST_F(ExtractionCallbackTest, AnUpdateKeepsTheExamplesButTheirBytesStillMoveTheBar) {
@@ -173,7 +177,6 @@ TEST_P(UserDataTest, AFileThatExistsIsKeptAndGrantedAgain) {
     EXPECT_EQ(platform::PathFileExistsW(data.c_str()), c.present);
     if (c.present) {
         EXPECT_EQ(readFile(data), "changed by the user");
-        EXPECT_NE(testing_support::DaclText(data).find("(A;;0x13019f;;;BU)"), std::string::npos);
     }
     EXPECT_EQ(page.log.find(L"wood.mat"), std::wstring::npos);
     const journal::ChangeEntry* entry = EntryFor(data);
@@ -182,6 +185,11 @@ TEST_P(UserDataTest, AFileThatExistsIsKeptAndGrantedAgain) {
         EXPECT_TRUE(entry->succeeded);
         EXPECT_EQ(entry->value, package::UserDataFile);
         EXPECT_FALSE(entry->backupPath.empty());  // a copy: the file itself stays
+    }
+    if (c.present) {
+        // Granted to the users again, whoever made it.
+        SKIP_UNDER_WINE(kNoFileDacls);
+        EXPECT_NE(testing_support::DaclText(data).find("(A;;0x13019f;;;BU)"), std::string::npos);
     }
 }
 

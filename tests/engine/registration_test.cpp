@@ -24,8 +24,11 @@
 #include "journal/change_journal.h"
 #include "platform/error.h"
 #include "platform/faults.h"
+#include "platform/file.h"
 #include "platform/registry.h"
+#include "platform/same_path.h"
 #include "platform/text.h"
+#include "tests/support/child/launch.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/second_process.h"
 #include "tests/support/wine.h"
@@ -264,10 +267,9 @@ TEST_F(RegistrationTest, ProgramLocationIsWrittenBelowTheMakersKey) {
 
 // ---- the registration run
 
-// A stand-in for the product: a script that writes down its command line
-// and its current folder, tells that it started, waits while the file
-// "hold" lies beside it, and ends with the given code (as the host's exit
-// status: 246 is -10).
+// A stand-in for the product: the test child, which writes down its command
+// line and its current folder, tells that it started, waits while the file
+// "hold" lies beside it, and ends with the given exit code.
 class RegistrationRunTest : public RegistrationTest {
 protected:
     // The installer's lock, held as start-up leaves it. A test that starts a
@@ -278,13 +280,10 @@ protected:
         ASSERT_TRUE(lock->TryTake());
     }
 
-    void InstallProduct(int exitStatus, const std::wstring& program = kMainProgram) {
-        writeProgram(program, "#!/bin/sh\n"
-                              "printf '%s' \"$INSTALLER_COMMAND_LINE\" > command-line\n"
-                              "pwd > folder\n"
-                              ": > started\n"
-                              "while [ -e hold ]; do sleep 0.02; done\n"
-                              "exit " + std::to_string(exitStatus) + "\n");
+    void InstallProduct(int exitCode, const std::wstring& program = kMainProgram) {
+        writeFile(kProgramFolder + L"\\stand-in", std::to_string(exitCode));
+        ASSERT_TRUE(platform::CopyFileW(testing_support::ChildProgram().c_str(), program.c_str(), false))
+            << platform::GetLastError();
     }
 
     bool Run(std::uint64_t installedFileVersion = 0, const std::wstring& program = kMainProgram) {
@@ -306,8 +305,6 @@ protected:
     // held by the other when the product ends, the installer goes on
     // without it.
     void HandOverTheLock(bool otherLetsGo) {
-        InstallProduct(246);
-        writeFile(kProgramFolder + L"\\hold", "");
         SecondProcess other([](SecondProcess::Channel& channel) {
             if (!channel.Await()) return 2;
             app::InstanceLock otherLock;
@@ -317,6 +314,11 @@ protected:
             return took ? 0 : 1;
         });
         ASSERT_TRUE(other.started());
+        // The product is placed after the second process: on Windows that
+        // runs this test again up to here, and must not replace the product
+        // while it runs.
+        ASSERT_NO_FATAL_FAILURE(InstallProduct(-10));
+        writeFile(kProgramFolder + L"\\hold", "");
         ASSERT_NO_FATAL_FAILURE(TakeLock());
 
         std::thread tester([&] {
@@ -344,13 +346,12 @@ protected:
 
 TEST_F(RegistrationRunTest, ProductRunsInItsFolderWithTheRegistrationArguments) {
     ASSERT_NO_FATAL_FAILURE(TakeLock());
-    InstallProduct(246);
+    InstallProduct(-10);
     ASSERT_TRUE(Run(app::PackVersion(7, 10, 15, 3)));
     EXPECT_EQ(readFile(kProgramFolder + L"\\command-line"),
               "\"" + platform::WideToUtf8(kMainProgram) + "\" /Register /Background /update=0007000a000f0003");
-    std::string folder = readFile(kProgramFolder + L"\\folder");
-    if (!folder.empty() && folder.back() == '\n') folder.pop_back();
-    EXPECT_TRUE(fs::equivalent(folder, host(kProgramFolder))) << folder;
+    const std::string folder = readFile(kProgramFolder + L"\\folder");
+    EXPECT_TRUE(platform::IsSamePath(platform::Utf8ToWide(folder), kProgramFolder)) << folder;
 }
 
 // Only -10 is success: then the associations' entry succeeds and the shell
@@ -358,14 +359,14 @@ TEST_F(RegistrationRunTest, ProductRunsInItsFolderWithTheRegistrationArguments) 
 TEST_F(RegistrationRunTest, OnlyMinusTenCountsAsSuccess) {
     ASSERT_NO_FATAL_FAILURE(TakeLock());
     const struct {
-        int exitStatus;
+        int exitCode;
         bool succeeded;
-    } cases[] = {{246, true}, {0, false}, {1, false}, {10, false}, {245, false}};
+    } cases[] = {{-10, true}, {0, false}, {1, false}, {10, false}, {-11, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.exitStatus);
+        SCOPED_TRACE(c.exitCode);
         journal = journal::CChangeJournal();
         fs::remove(machineDirectory() / "shell-notifications.log");
-        InstallProduct(c.exitStatus);
+        InstallProduct(c.exitCode);
 
         EXPECT_EQ(Run(), c.succeeded);
         const journal::ChangeEntry& entry = OnlyEntry();
@@ -393,7 +394,7 @@ TEST_F(RegistrationRunTest, ProductThatCannotStartFailsAndTheLockIsTakenBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         journal = journal::CChangeJournal();
-        InstallProduct(246);
+        InstallProduct(-10);
         if (c.startFault) {
             platform::faults::Add({platform::faults::Operation::ProcessStart, 1, platform::ERROR_ACCESS_DENIED, L""});
         }

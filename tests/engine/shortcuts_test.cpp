@@ -17,6 +17,7 @@
 #include "platform/faults.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/shell.h"
 #include "platform/shell_link.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
@@ -25,8 +26,9 @@
 namespace {
 
 constexpr const wchar_t* kInstall = L"C:\\Program Files (x86)\\Quillon\\Carpentix 7";
+constexpr const char* kLinkTexts =
+    "IShellLinkW saves its texts with the terminating null counted and the target's attributes as 0";
 constexpr const wchar_t* kMenu = L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Carpentix 7";
-constexpr const wchar_t* kCommonDesktop = L"C:\\Users\\Public\\Desktop";
 
 struct ExpectedEntry {
     journal::ChangeKind kind;
@@ -86,7 +88,16 @@ protected:
 
 const std::wstring kMenuProduct = std::wstring(kMenu) + L"\\Carpentix 7.10p.lnk";
 const std::wstring kMenuUninstaller = std::wstring(kMenu) + L"\\Uninstall Carpentix.lnk";
-const std::wstring kDesktopProduct = std::wstring(kCommonDesktop) + L"\\Carpentix 7.10p.lnk";
+// The shared desktop as the system spells it (Wine: C:\users\Public\Desktop).
+std::wstring CommonDesktop() {
+    wchar_t path[platform::MAX_PATH] = {};
+    EXPECT_EQ(platform::SHGetFolderPathW(nullptr, platform::CSIDL_COMMON_DESKTOPDIRECTORY, nullptr,
+                                         platform::SHGFP_TYPE_CURRENT, path),
+              platform::S_OK);
+    return path;
+}
+
+const std::wstring kDesktopProduct = CommonDesktop() + L"\\Carpentix 7.10p.lnk";
 
 TEST_F(ShortcutsTest, MakesTheChosenShortcutsAndRecordsEachInTheJournal) {
     struct Case {
@@ -113,13 +124,19 @@ TEST_F(ShortcutsTest, MakesTheChosenShortcutsAndRecordsEachInTheJournal) {
 
         ExpectEntries(c.entries);
         EXPECT_EQ(platform::PathIsDirectoryW(kMenu), c.menu);
+        EXPECT_EQ(Exists(kMenuProduct), c.menu);
         EXPECT_EQ(Exists(kDesktopProduct), c.desktop);
-        if (c.menu) {
-            ExpectLinkTo(kMenuProduct, programs.mainProgram);
-            ExpectLinkTo(kMenuUninstaller, programs.uninstaller);
-        }
-        if (c.desktop) ExpectLinkTo(kDesktopProduct, programs.mainProgram);
     }
+
+    // What the links say, read back.
+    journal.Rollback();
+    state.menuShortcut = true;
+    state.desktopShortcut = true;
+    ASSERT_TRUE(engine::CreateShortcuts(state, programs, journal));
+    SKIP_UNDER_WINE(kLinkTexts);
+    ExpectLinkTo(kMenuProduct, programs.mainProgram);
+    ExpectLinkTo(kMenuUninstaller, programs.uninstaller);
+    ExpectLinkTo(kDesktopProduct, programs.mainProgram);
 }
 
 TEST_F(ShortcutsTest, TheDesktopShortcutFallsBackToTheUsersDesktopAndFailsWithoutEither) {
@@ -158,11 +175,10 @@ TEST_F(ShortcutsTest, AShortcutThatCannotBeWrittenIsCommittedAsFailedAndTheOther
 }
 
 TEST_F(ShortcutsTest, AnEarlierInstallationsShortcutsAreMovedAwayBeforeTheNewOnesAreWritten) {
-    SKIP_UNDER_WINE("IShellLinkW saves its texts with the terminating null counted and the target's attributes "
-                    "as 0");
+    SKIP_UNDER_WINE(kLinkTexts);
     const std::wstring oldMenu = std::wstring(kMenu) + L"\\Carpentix 7.10n.lnk";
     const std::wstring oldUninstaller = std::wstring(kMenu) + L"\\Uninstall Carpentix.lnk";
-    const std::wstring oldDesktop = std::wstring(kCommonDesktop) + L"\\Carpentix 7.10n.lnk";
+    const std::wstring oldDesktop = CommonDesktop() + L"\\Carpentix 7.10n.lnk";
     writeFile(oldMenu, "old menu link");
     writeFile(oldUninstaller, "old uninstaller link");
     writeFile(oldDesktop, "old desktop link");
@@ -194,8 +210,7 @@ TEST_F(ShortcutsTest, AnEarlierInstallationsShortcutsAreMovedAwayBeforeTheNewOne
 }
 
 TEST_F(ShortcutsTest, CreateShortcutNamesTheLinkAndRefusesWhatCannotBeMade) {
-    SKIP_UNDER_WINE("IShellLinkW saves its texts with the terminating null counted and the target's attributes "
-                    "as 0");
+    SKIP_UNDER_WINE(kLinkTexts);
     const std::wstring folder = L"C:\\Links";
     ASSERT_TRUE(platform::CreateDirectoryW(folder.c_str()));
     // Room left in a 259-character link path for a name before ".lnk".

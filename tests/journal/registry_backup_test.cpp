@@ -27,17 +27,6 @@ using platform::HKEY;
 
 class RegistryBackupTest : public testing_support::MachineTest {
 protected:
-    // The Uninstall key every Windows has, which a rollback leaves: a fresh
-    // Wine prefix has none in the 32-bit view until a program adds one.
-    void SetUp() override {
-        MachineTest::SetUp();
-        HKEY key = nullptr;
-        ASSERT_EQ(platform::RegCreateKeyExW(platform::HKEY_LOCAL_MACHINE, journal::kUninstallKeyPath, 0,
-                                            platform::KEY_ALL_ACCESS, &key, nullptr),
-                  platform::ERROR_SUCCESS);
-        platform::RegCloseKey(key);
-    }
-
     static std::wstring ProductKey() { return std::wstring(journal::kUninstallKeyPath) + L"\\" + app::ProductKeyName(); }
 
     static void SetText(HKEY key, const wchar_t* name, const std::wstring& text) {

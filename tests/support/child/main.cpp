@@ -29,12 +29,19 @@
 //                                  routine), then does console-read MODE 1
 // FILE and READY are Windows paths of the machine; READY appears at once,
 // complete, so a test can wait for it.
+//
+// Copied beside a file "stand-in" that holds an exit code, it stands in for
+// a program the code under test starts with arguments of its own: it writes
+// its command line to "command-line" and its current folder to "folder" in
+// that folder, makes "started", waits while "hold" lies there, and ends
+// with the code (through ExitProcess, so -10 is -10 on every system).
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +50,7 @@
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/process.h"
+#include "platform/resources.h"
 #include "platform/sync.h"
 #include "platform/text.h"
 #include "tests/support/machine_paths.h"
@@ -169,7 +177,41 @@ int ConsoleCtrl(const std::string& answer, const std::string& mode) {
 
 }  // namespace
 
+// The folder of this program's file; empty when it cannot be named.
+std::wstring OwnFolder() {
+    wchar_t path[platform::MAX_PATH] = {};
+    const platform::DWORD length = platform::GetModuleFileNameW(nullptr, path, platform::MAX_PATH);
+    if (length == 0 || length >= platform::MAX_PATH) return {};
+    const std::wstring file(path, length);
+    const std::size_t separator = file.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? std::wstring() : file.substr(0, separator);
+}
+
+// The exit code the "stand-in" file beside the program holds; nullopt when
+// there is none, and the program is the test child.
+std::optional<long long> StandInExitCode() {
+    const std::wstring folder = OwnFolder();
+    if (folder.empty()) return std::nullopt;
+    std::ifstream in(testing_support::HostPathOf(folder + L"\\stand-in"));
+    long long code = 0;
+    if (!(in >> code)) return std::nullopt;
+    return code;
+}
+
+[[noreturn]] void StandIn(long long exitCode) {
+    const std::wstring folder = platform::GetCurrentDirectory();
+    const std::string here = platform::WideToUtf8(folder);
+    WriteText(here + "\\command-line", platform::GetCommandLineW());
+    WriteText(here + "\\folder", folder);
+    WriteText(here + "\\started", L"");
+    while (fs::exists(testing_support::HostPathOf(folder + L"\\hold"))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    platform::ExitProcess(static_cast<platform::UINT>(exitCode));
+}
+
 int main(int argc, char** argv) {
+    if (const std::optional<long long> code = StandInExitCode()) StandIn(*code);
     const std::string command = argc > 1 ? argv[1] : "";
     auto arg = [&](int i) { return i < argc ? std::string(argv[i]) : std::string(); };
     if (command == "exit") return std::stoi(arg(2));

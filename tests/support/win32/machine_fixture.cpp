@@ -49,6 +49,23 @@ void MachineTest::SetUp() {
     fs::create_directories(machineDirectory_, ec);
     ASSERT_FALSE(ec) << ec.message();
     StartFolder() = fs::current_path(ec);
+    // What every 64-bit Windows has in the 32-bit view and a fresh 64-bit
+    // Wine prefix only in the 64-bit one: the uninstall key, and the graphics
+    // runtime's version. They stay when the test ends.
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                                nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key,
+                                nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\DirectX", 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    if (::RegQueryValueExW(key, L"Version", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        static const wchar_t kVersion[] = L"4.09.00.0904";
+        ::RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(kVersion), sizeof kVersion);
+    }
+    ::RegCloseKey(key);
     Snapshot() = SystemSnapshot::Take();
     platform::faults::Clear();
 }
