@@ -19,5 +19,8 @@ for p in $packages; do
 done
 [ -z "$missing" ] && exit 0
 echo "Installing:$missing"
+# The package lists may predate these packages when tools/setup-debian.sh had
+# nothing to install.
+$sudo apt-get update -qq
 # shellcheck disable=SC2086
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends $missing
