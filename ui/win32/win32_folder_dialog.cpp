@@ -1,6 +1,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ui/win32/win32_controls.h"
 #include "ui/win32/win32_folder_dialog.h"
@@ -62,10 +63,15 @@ HWND EditBoxOf(HWND dialog) {
 
 class BrowseDialog final : public FolderBrowseDialog {
 public:
-    explicit BrowseDialog(FolderBrowseEvents& events) : events_(events) {}
+    BrowseDialog(FolderBrowseEvents& events, std::optional<std::wstring> root)
+        : events_(events), root_(std::move(root)) {}
 
     void SelectFolder(const std::wstring& folder) override {
         if (window_ == nullptr) return;
+        // The tree opens with its top selected. Wine, asked to select that
+        // top, selects its first sub-folder instead, which would propose a
+        // folder the user never chose.
+        if (root_ && lstrcmpiW(folder.c_str(), root_->c_str()) == 0) return;
         SendMessageW(window_, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
         SendMessageW(window_, BFFM_SETEXPANDED, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
     }
@@ -119,6 +125,7 @@ private:
     }
 
     FolderBrowseEvents& events_;
+    const std::optional<std::wstring> root_;
     HWND window_ = nullptr;
     std::wstring selection_;
     bool textAccepted_ = false;
@@ -129,7 +136,7 @@ private:
 FolderBrowseResult RunFolderDialog(HWND owner, const FolderBrowseRequest& request, FolderBrowseEvents& events) {
     OwnedIdList root;
     ParseRoot(request, root);
-    BrowseDialog dialog(events);
+    BrowseDialog dialog(events, root.get() != nullptr ? request.root : std::nullopt);
     std::array<wchar_t, MAX_PATH> displayName{};
 
     BROWSEINFOW info{};
