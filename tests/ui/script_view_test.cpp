@@ -20,6 +20,7 @@
 #include "app/install_state.h"
 #include "app/texts.h"
 #include "platform/console.h"
+#include "platform/desktop.h"
 #include "tests/support/environment.h"
 #include "tests/ui/script_view_fixture.h"
 #include "ui/pages.h"
@@ -683,7 +684,8 @@ TEST_F(ViewFactoryTest, TheWindowedViewNeedsADisplayAndTheTerminalATerminal) {
             made = windowed.get();
             return std::unique_ptr<ui::Screen>(std::move(windowed));
         });
-        if (c.windowed) {
+        // Windows has its desktop whatever the environment says.
+        if (c.windowed || platform::HasDesktop()) {
             EXPECT_EQ(view.get(), made);
             EXPECT_NE(made, nullptr);
         } else if (!onATerminal) {

@@ -12,8 +12,10 @@
 
 #include "app/install_state.h"
 #include "app/languages.h"
+#include "app/error_text.h"
 #include "app/texts.h"
 #include "engine/installation.h"
+#include "platform/error.h"
 #include "platform/text.h"
 #include "tests/ui/wizard_start.h"
 #include "tests/ui/script_view_fixture.h"
@@ -294,13 +296,15 @@ TEST_F(WizardTest, AnEarlierInstallationsFolderCannotBeChanged) {
 }
 
 TEST_F(WizardTest, TheFolderPageRefusesWhatCannotTakeTheInstallation) {
+    // The system's own text for a bad path name: Wine words it otherwise.
+    const std::string badPath = "text: " + platform::WideToUtf8(app::ErrorText(platform::ERROR_BAD_PATHNAME));
     const struct {
         std::string typed;
-        const char* message;
+        std::string message;
     } cases[] = {
         {std::string(261 - 3, 'a').insert(0, "C:\\"), "text: Enter no more than 260 characters."},
-        {"Carpentix", "text: The specified path is invalid."},
-        {"C:\\Quillon\\Car|pentix", "text: The specified path is invalid."},
+        {"Carpentix", badPath},
+        {"C:\\Quillon\\Car|pentix", badPath},
     };
     for (const auto& c : cases) {
         // The field takes only 260 characters by typing: the long text is set

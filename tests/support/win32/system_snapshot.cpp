@@ -1,8 +1,10 @@
 #include "tests/support/win32/system_snapshot.h"
 
+#include <cstdlib>
 #include <cwctype>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/win32/windows_api.h"
 
@@ -12,9 +14,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program folders too: the installer's tests put their products there.
-const wchar_t* const kFolders[] = {L"C:\\", L"C:\\Users\\Public", L"C:\\ProgramData", L"C:\\Program Files",
-                                   L"C:\\Program Files (x86)"};
+// The program folders too: the installer's tests put their products there;
+// and the Start menus and desktops, which hold their shortcuts.
+std::vector<std::wstring> Folders() {
+    std::vector<std::wstring> folders = {L"C:\\",
+                                         L"C:\\Users\\Public",
+                                         L"C:\\Users\\Public\\Desktop",
+                                         L"C:\\ProgramData",
+                                         L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs",
+                                         L"C:\\Program Files",
+                                         L"C:\\Program Files (x86)"};
+    if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile != nullptr && *profile != 0) {
+        folders.push_back(std::wstring(profile) + L"\\Desktop");
+        folders.push_back(std::wstring(profile) + L"\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs");
+    }
+    return folders;
+}
 
 struct RootKey {
     HKEY root;
@@ -25,6 +40,9 @@ const RootKey kKeys[] = {{HKEY_LOCAL_MACHINE, L"Software"}, {HKEY_CURRENT_USER, 
 // Both views of the registry: the layer works in the 32-bit one (on a
 // 64-bit system, below Wow6432Node), the system in its own.
 const REGSAM kViews[] = {KEY_WOW64_64KEY, KEY_WOW64_32KEY};
+// Keys that stay while tests change their values: the graphics runtime's,
+// where the stand-in setup counts its runs and tests choose its result.
+const RootKey kValueKeys[] = {{HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\DirectX"}};
 
 std::wstring Folded(std::wstring name) {
     for (auto& c : name) c = static_cast<wchar_t>(std::towlower(c));
@@ -56,12 +74,54 @@ std::set<std::wstring> SubkeysOf(HKEY root, const std::wstring& path, REGSAM vie
 
 }  // namespace
 
+SystemSnapshot::KeyValues SystemSnapshot::ValuesOf(void* root, const std::wstring& path, unsigned long view) {
+    KeyValues saved{root, path, view, {}};
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(reinterpret_cast<HKEY>(root), path.c_str(), 0, KEY_READ | static_cast<REGSAM>(view),
+                        &key) != ERROR_SUCCESS) {
+        return saved;
+    }
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[16384];
+        DWORD nameSize = 16384;
+        DWORD type = 0;
+        DWORD dataSize = 0;
+        if (::RegEnumValueW(key, i, name, &nameSize, nullptr, &type, nullptr, &dataSize) != ERROR_SUCCESS) break;
+        Value value{std::wstring(name, nameSize), type, std::vector<unsigned char>(dataSize)};
+        if (::RegQueryValueExW(key, value.name.c_str(), nullptr, &type, value.data.data(), &dataSize) ==
+            ERROR_SUCCESS) {
+            value.data.resize(dataSize);
+            saved.values.push_back(std::move(value));
+        }
+    }
+    ::RegCloseKey(key);
+    return saved;
+}
+
+void SystemSnapshot::PutBack(const KeyValues& saved) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(reinterpret_cast<HKEY>(saved.root), saved.path.c_str(), 0,
+                        KEY_ALL_ACCESS | static_cast<REGSAM>(saved.view), &key) != ERROR_SUCCESS) {
+        return;
+    }
+    const KeyValues now = ValuesOf(saved.root, saved.path, saved.view);
+    for (const Value& value : now.values) ::RegDeleteValueW(key, value.name.c_str());
+    for (const Value& value : saved.values) {
+        ::RegSetValueExW(key, value.name.c_str(), 0, value.type, value.data.data(),
+                         static_cast<DWORD>(value.data.size()));
+    }
+    ::RegCloseKey(key);
+}
+
 SystemSnapshot SystemSnapshot::Take() {
     SystemSnapshot snapshot;
-    for (const wchar_t* folder : kFolders) snapshot.folders_.push_back({folder, NamesIn(folder)});
+    for (const std::wstring& folder : Folders()) snapshot.folders_.push_back({folder, NamesIn(folder)});
     for (const REGSAM view : kViews) {
         for (const auto& [root, path] : kKeys) {
             snapshot.keys_.push_back({reinterpret_cast<void*>(root), path, view, SubkeysOf(root, path, view)});
+        }
+        for (const auto& [root, path] : kValueKeys) {
+            snapshot.values_.push_back(ValuesOf(reinterpret_cast<void*>(root), path, view));
         }
     }
     return snapshot;
@@ -101,6 +161,7 @@ void SystemSnapshot::RemoveWhatCameSince(const std::filesystem::path& asideFolde
         }
         ::RegCloseKey(parent);
     }
+    for (const auto& saved : values_) PutBack(saved);
 }
 
 }  // namespace testing_support

@@ -1,6 +1,8 @@
 // What a test adds to the system where tests put things (the top folders of
-// C:, the public and shared data folders, the Software keys of the registry),
-// noted before the test so that it can be taken away after it.
+// C:, the public and shared data folders, the Start menus and desktops, the
+// Software keys of the registry), noted before the test so that it can be
+// taken away after it; and the values of the keys whose values tests change,
+// put back as they were.
 #pragma once
 
 #include <filesystem>
@@ -28,8 +30,23 @@ private:
         unsigned long view = 0;  // a REGSAM: KEY_WOW64_64KEY or KEY_WOW64_32KEY
         std::set<std::wstring> names;
     };
+    struct Value {
+        std::wstring name;
+        unsigned long type = 0;
+        std::vector<unsigned char> data;
+    };
+    struct KeyValues {
+        void* root = nullptr;  // an HKEY
+        std::wstring path;
+        unsigned long view = 0;
+        std::vector<Value> values;
+    };
+    static KeyValues ValuesOf(void* root, const std::wstring& path, unsigned long view);
+    static void PutBack(const KeyValues& saved);
+
     std::vector<Place> folders_;
     std::vector<KeyPlace> keys_;
+    std::vector<KeyValues> values_;
 };
 
 }  // namespace testing_support
