@@ -20,18 +20,23 @@ namespace posix = platform::posix;
 
 constexpr const char* kFolderPrefix = "carpentix-test";
 
-void MachineTest::SetUp() {
+MachineTest::MachineTest() {
     const fs::path folder = TestFolder::Make(kFolderPrefix);
-    ASSERT_FALSE(folder.empty());
+    if (folder.empty()) return;
     machineDirectory_ = folder / "machine";
     ::setenv("INSTALLER_MACHINE", machineDirectory_.c_str(), 1);
     posix::UseMachine(machineDirectory_);
+}
+
+void MachineTest::SetUp() {
+    ASSERT_FALSE(machineDirectory_.empty()) << "no temporary folder for the test";
     posix::EnsureMachine();
     platform::faults::Clear();
 }
 
 void MachineTest::TearDown() {
     platform::faults::Clear();
+    if (machineDirectory_.empty()) return;
     std::error_code ec;
     // The machine's Z: drive is a link to the host root: never follow it.
     fs::remove(machineDirectory_ / "drive_z", ec);

@@ -58,6 +58,10 @@ public:
     static std::wstring fullDiskFile();
 
 protected:
+    // The test's machine is made with the fixture, before a derived
+    // fixture's members: what they open (an installation state's instance
+    // lock, say) then lives on this test's machine, not on the last one's.
+    MachineTest();
     void SetUp() override;
     void TearDown() override;
 

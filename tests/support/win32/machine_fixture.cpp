@@ -41,10 +41,13 @@ std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text)
 
 }  // namespace
 
-void MachineTest::SetUp() {
+MachineTest::MachineTest() {
     const fs::path folder = TestFolder::Make(kFolderPrefix);
-    ASSERT_FALSE(folder.empty()) << "no temporary folder for the test";
-    machineDirectory_ = folder / "machine";
+    if (!folder.empty()) machineDirectory_ = folder / "machine";
+}
+
+void MachineTest::SetUp() {
+    ASSERT_FALSE(machineDirectory_.empty()) << "no temporary folder for the test";
     std::error_code ec;
     fs::create_directories(machineDirectory_, ec);
     ASSERT_FALSE(ec) << ec.message();
@@ -72,6 +75,7 @@ void MachineTest::SetUp() {
 
 void MachineTest::TearDown() {
     platform::faults::Clear();
+    if (machineDirectory_.empty()) return;
     std::error_code ec;
     if (!StartFolder().empty()) fs::current_path(StartFolder(), ec);
     Snapshot().RemoveWhatCameSince(machineDirectory_.parent_path());
