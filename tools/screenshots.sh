@@ -5,7 +5,8 @@
 # (INSTALLER_VIEW=windows) and saving a picture of every state it shows
 # (INSTALLER_SCREENSHOTS). Of those, every page, the install page before and
 # after the installation, and each box and the folder chooser are copied to
-# docs/screenshots/, replacing what was there.
+# docs/screenshots/, replacing the Qt pictures that were there (the native
+# wizard's, wine-*.png, stay).
 #
 # Usage: bash tools/screenshots.sh [BUILD_DIR]     (BUILD_DIR: build)
 set -euo pipefail
@@ -96,7 +97,7 @@ pick() {
 copy() { cp "$3" "$out/$1-$(printf '%02d' "$2")-$4.png"; }
 
 mkdir -p "$out"
-rm -f "$out"/*.png
+rm -f "$out"/en-*.png "$out"/de-*.png
 walk en-quick 0x0409 "$quick"
 walk en-custom 0x0409 "$custom"
 walk de-quick 0x0407 "$quick"
