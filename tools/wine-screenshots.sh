@@ -70,13 +70,17 @@ wait_installed() {
     return 1
 }
 
+# Wine under the run's locale: it takes the user's locale from LC_ALL even
+# where the host has no such locale installed (a LANG of it, it ignores).
+w() { LC_ALL=$locale "$wine" "$@"; }
+
 start_installer() {
     export WINEPREFIX=$work/prefix-$run
-    "$wine" wineboot -i >/dev/null 2>&1
+    w wineboot -i >/dev/null 2>&1
     "$wineserver" -w
-    "$wine" reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
-    "$wine" reg add 'HKLM\Software\Wow6432Node\Microsoft\DirectX' /v Version /t REG_SZ /d 4.09.00.0904 /f >/dev/null
-    "$wine" explorer /desktop=carpentix,800x600 "$installer" >/dev/null 2>&1 &
+    w reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
+    w reg add 'HKLM\Software\Wow6432Node\Microsoft\DirectX' /v Version /t REG_SZ /d 4.09.00.0904 /f >/dev/null
+    w explorer /desktop=carpentix,800x600 "$installer" >/dev/null 2>&1 &
     for _ in $(seq 1 60); do
         sleep 0.5
         desktop "$work/now.png"
@@ -146,8 +150,8 @@ custom() {
 }
 
 for language in en de; do
-    # Wine takes the user's locale from LANG.
-    if [ "$language" = de ]; then export LANG=de_DE.UTF-8; fi
+    locale=en_US.UTF-8
+    if [ "$language" = de ]; then locale=de_DE.UTF-8; fi
     run=$language-quick
     quick
     run=$language-custom
