@@ -18,10 +18,8 @@ namespace testing_support {
 namespace fs = std::filesystem;
 namespace posix = platform::posix;
 
-constexpr const char* kFolderPrefix = "carpentix-test";
-
 MachineTest::MachineTest() {
-    const fs::path folder = TestFolder::Make(kFolderPrefix);
+    const fs::path folder = TestFolder::Make(kMachineTestFolderPrefix);
     if (folder.empty()) return;
     machineDirectory_ = folder / "machine";
     ::setenv("INSTALLER_MACHINE", machineDirectory_.c_str(), 1);
@@ -40,7 +38,7 @@ void MachineTest::TearDown() {
     std::error_code ec;
     // The machine's Z: drive is a link to the host root: never follow it.
     fs::remove(machineDirectory_ / "drive_z", ec);
-    TestFolder::Remove(kFolderPrefix, machineDirectory_.parent_path());
+    TestFolder::Remove(kMachineTestFolderPrefix, machineDirectory_.parent_path());
 }
 
 // ---- the machine's settings: lines of the settings file

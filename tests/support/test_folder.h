@@ -13,6 +13,9 @@
 
 namespace testing_support {
 
+// The prefix of the folders the machine fixture makes for its tests.
+inline constexpr const char* kMachineTestFolderPrefix = "carpentix-test";
+
 class TestFolder {
 public:
     // A new folder named after `prefix`: in the system's temporary folder,

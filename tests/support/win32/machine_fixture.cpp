@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFolderPrefix = "carpentix-test";
-
 SystemSnapshot& Snapshot() {
     static SystemSnapshot snapshot;
     return snapshot;
@@ -42,7 +40,7 @@ std::string Narrow(const std::wstring& text) { return platform::WideToUtf8(text)
 }  // namespace
 
 MachineTest::MachineTest() {
-    const fs::path folder = TestFolder::Make(kFolderPrefix);
+    const fs::path folder = TestFolder::Make(kMachineTestFolderPrefix);
     if (!folder.empty()) machineDirectory_ = folder / "machine";
 }
 
@@ -79,7 +77,7 @@ void MachineTest::TearDown() {
     std::error_code ec;
     if (!StartFolder().empty()) fs::current_path(StartFolder(), ec);
     Snapshot().RemoveWhatCameSince(machineDirectory_.parent_path());
-    TestFolder::Remove(kFolderPrefix, machineDirectory_.parent_path());
+    TestFolder::Remove(kMachineTestFolderPrefix, machineDirectory_.parent_path());
 }
 
 // ---- settings: the system's own, not the test's to change

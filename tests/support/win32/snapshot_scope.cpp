@@ -13,7 +13,7 @@ namespace testing_support {
 std::vector<std::wstring> SystemOwnPlaces() {
     std::vector<std::wstring> places{L"C:\\windows", L"HKEY_LOCAL_MACHINE\\System", L"HKEY_LOCAL_MACHINE\\Hardware",
                                      L"HKEY_USERS"};
-    if (const char* folder = std::getenv(TestFolder::Variable("carpentix-test").c_str()); folder != nullptr) {
+    if (const char* folder = std::getenv(TestFolder::Variable(kMachineTestFolderPrefix).c_str()); folder != nullptr) {
         std::wstring path(folder, folder + std::char_traits<char>::length(folder));
         for (auto& c : path) {
             if (c == L'/') c = L'\\';
