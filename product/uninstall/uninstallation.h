@@ -47,8 +47,8 @@ private:
     std::wstring ownFolder_;
     bool removeUserData_;
     Report& report_;
-    std::vector<std::wstring> foldersKept_;
-    bool atRestart_ = false;  // this program's file goes at the next restart  // newest first, as they were met
+    std::vector<std::wstring> foldersKept_;  // newest first, as they were met
+    bool atRestart_ = false;                 // this program's file goes at the next restart
 };
 
 }  // namespace uninstall

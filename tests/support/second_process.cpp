@@ -11,27 +11,30 @@ namespace {
 
 int Fd(std::intptr_t value) { return static_cast<int>(value); }
 
-bool ReadByte(std::intptr_t fd) {
-    char byte = 0;
-    return fd >= 0 && ::read(Fd(fd), &byte, 1) == 1;
-}
-
-void WriteByte(std::intptr_t fd) {
-    const char byte = 1;
-    if (fd < 0) return;
-    [[maybe_unused]] const ssize_t written = ::write(Fd(fd), &byte, 1);
-}
-
-void Close(std::intptr_t& fd) {
-    if (fd >= 0) ::close(Fd(fd));
-    fd = -1;
-}
-
 }  // namespace
 
-void SecondProcess::Channel::Signal() { WriteByte(up_); }
+bool SecondProcess::ReadByte(std::intptr_t from) {
+    char byte = 0;
+    return from >= 0 && ::read(Fd(from), &byte, 1) == 1;
+}
 
-bool SecondProcess::Channel::Await() { return ReadByte(down_); }
+void SecondProcess::WriteByte(std::intptr_t to) {
+    const char byte = 1;
+    if (to < 0) return;
+    [[maybe_unused]] const ssize_t written = ::write(Fd(to), &byte, 1);
+}
+
+void SecondProcess::Close(std::intptr_t& end) {
+    if (end >= 0) ::close(Fd(end));
+    end = kNone;
+}
+
+int SecondProcess::WaitForExit(std::intptr_t process) {
+    int status = 0;
+    const pid_t waited = ::waitpid(static_cast<pid_t>(process), &status, 0);
+    if (waited <= 0 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
 
 SecondProcess::SecondProcess(const std::function<int(Channel&)>& body) {
     int up[2] = {-1, -1};
@@ -49,22 +52,6 @@ SecondProcess::SecondProcess(const std::function<int(Channel&)>& body) {
     fromChild_ = up[0];
     toChild_ = down[1];
     if (pid > 0) process_ = pid;
-}
-
-bool SecondProcess::WaitForSignal() { return ReadByte(fromChild_); }
-
-void SecondProcess::Go() { WriteByte(toChild_); }
-
-int SecondProcess::Join() {
-    Close(toChild_);
-    Close(fromChild_);
-    if (process_ == kNone) return exitCode_;
-    int status = 0;
-    const pid_t waited = ::waitpid(static_cast<pid_t>(process_), &status, 0);
-    process_ = kNone;
-    if (waited <= 0 || !WIFEXITED(status)) return -1;
-    exitCode_ = WEXITSTATUS(status);
-    return exitCode_;
 }
 
 }  // namespace testing_support

@@ -47,6 +47,13 @@ public:
 private:
     static constexpr std::intptr_t kNone = -1;
 
+    // The system's side: one byte through a pipe end, closing an end, and
+    // waiting for the process to end (its exit code, -1 when it did not exit).
+    static bool ReadByte(std::intptr_t from);
+    static void WriteByte(std::intptr_t to);
+    static void Close(std::intptr_t& end);
+    static int WaitForExit(std::intptr_t process);
+
     std::intptr_t process_ = kNone;  // a process id, or a handle on Windows
     std::intptr_t fromChild_ = kNone;
     std::intptr_t toChild_ = kNone;

@@ -24,23 +24,6 @@ constexpr const wchar_t* kRole = L"CARPENTIX_SECOND_PROCESS";
 HANDLE Handle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
 std::intptr_t Value(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
-bool ReadByte(std::intptr_t from) {
-    char byte = 0;
-    DWORD read = 0;
-    return from != -1 && ::ReadFile(Handle(from), &byte, 1, &read, nullptr) && read == 1;
-}
-
-void WriteByte(std::intptr_t to) {
-    const char byte = 1;
-    DWORD written = 0;
-    if (to != -1) ::WriteFile(Handle(to), &byte, 1, &written, nullptr);
-}
-
-void Close(std::intptr_t& handle) {
-    if (handle != -1) ::CloseHandle(Handle(handle));
-    handle = -1;
-}
-
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // The running test's full name, as --gtest_filter takes it.
@@ -91,9 +74,30 @@ std::wstring ThisProgram() {
 
 }  // namespace
 
-void SecondProcess::Channel::Signal() { WriteByte(up_); }
+bool SecondProcess::ReadByte(std::intptr_t from) {
+    char byte = 0;
+    DWORD read = 0;
+    return from != kNone && ::ReadFile(Handle(from), &byte, 1, &read, nullptr) && read == 1;
+}
 
-bool SecondProcess::Channel::Await() { return ReadByte(down_); }
+void SecondProcess::WriteByte(std::intptr_t to) {
+    const char byte = 1;
+    DWORD written = 0;
+    if (to != kNone) ::WriteFile(Handle(to), &byte, 1, &written, nullptr);
+}
+
+void SecondProcess::Close(std::intptr_t& end) {
+    if (end != kNone) ::CloseHandle(Handle(end));
+    end = kNone;
+}
+
+int SecondProcess::WaitForExit(std::intptr_t process) {
+    const HANDLE handle = Handle(process);
+    DWORD code = 0;
+    const bool ended = ::WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(handle, &code);
+    ::CloseHandle(handle);
+    return ended ? static_cast<int>(code) : -1;
+}
 
 SecondProcess::SecondProcess(const std::function<int(Channel&)>& body) {
     const std::string test = CurrentTest();
@@ -139,24 +143,6 @@ SecondProcess::SecondProcess(const std::function<int(Channel&)>& body) {
     if (!created) return;
     ::CloseHandle(started.hThread);
     process_ = Value(started.hProcess);
-}
-
-bool SecondProcess::WaitForSignal() { return ReadByte(fromChild_); }
-
-void SecondProcess::Go() { WriteByte(toChild_); }
-
-int SecondProcess::Join() {
-    Close(toChild_);
-    Close(fromChild_);
-    if (process_ == kNone) return exitCode_;
-    const HANDLE process = Handle(process_);
-    process_ = kNone;
-    DWORD code = 0;
-    const bool ended = ::WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && ::GetExitCodeProcess(process, &code);
-    ::CloseHandle(process);
-    if (!ended) return -1;
-    exitCode_ = static_cast<int>(code);
-    return exitCode_;
 }
 
 }  // namespace testing_support
