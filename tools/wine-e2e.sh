@@ -64,8 +64,7 @@ host_to_wine() { local path=$1; printf 'Z:%s' "${path//\//\\}"; }
 c_to_tool() { local path=$1; printf '%s%s' "$(host_to_wine "$WINEPREFIX/drive_c")" "${path:2}"; }
 # A C: path of the prefix as a host path, each name in its stored case.
 c_to_host() { "$machine" path "$(c_to_tool "$1")"; }
-run_wine() { "$wine" "$@"; }
-reg_value() { run_wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
+reg_value() { "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"; }
 
 # What the uninstaller must give back: every file (by content) and folder of
 # the prefix outside Wine's own C:\windows, and the registry's Software keys
@@ -78,7 +77,7 @@ snapshot() {
             if [ -f "$entry" ]; then echo "$(sha256sum <"$entry" | cut -c1-16) $entry"; else echo "folder $entry"; fi
         done) >"$into/files"
     for key in HKLM HKCU; do
-        run_wine reg export "$key\\Software" "$(host_to_wine "$into/$key.reg")" /y >/dev/null
+        "$wine" reg export "$key\\Software" "$(host_to_wine "$into/$key.reg")" /y >/dev/null
         iconv -f UTF-16LE -t UTF-8 "$into/$key.reg" | tr -d '\r' |
             awk '/^\[/ { shared = ($0 ~ /\\Microsoft\\DirectX\]$/) } !shared' >"$into/$key.txt"
     done
@@ -91,8 +90,8 @@ snapshot() {
 # A 64-bit Windows has the uninstall key and the graphics runtime's version
 # in the 32-bit view; a fresh 64-bit Wine prefix has them only in the 64-bit
 # one (listed among Wine's deviations).
-run_wine reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
-run_wine reg add 'HKLM\Software\Wow6432Node\Microsoft\DirectX' /v Version /t REG_SZ /d 4.09.00.0904 /f >/dev/null
+"$wine" reg add 'HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall' /f >/dev/null
+"$wine" reg add 'HKLM\Software\Wow6432Node\Microsoft\DirectX' /v Version /t REG_SZ /d 4.09.00.0904 /f >/dev/null
 "$machine" init >/dev/null
 snapshot "$work/before"
 
@@ -101,7 +100,7 @@ snapshot "$work/before"
 printf 'press next\npress next\npress next\npress next\npress exit\n' >"$work/quick.script"
 status=0
 INSTALLER_SCRIPT=$(host_to_wine "$work/quick.script") INSTALLER_TRANSCRIPT=$(host_to_wine "$work/transcript") \
-    run_wine "$installer" || status=$?
+    "$wine" "$installer" || status=$?
 transcript=$(tr -d '\r' <"$work/transcript")
 check "the installer ends with exit code 0 (was $status)" test "$status" -eq 0
 check "the wizard ends on its last page" grep -qx 'frame-end: 1' <<<"$transcript"
@@ -146,7 +145,7 @@ while IFS=': ' read -r kind path; do
     expected=$main_program
     [ "$kind" = uninstall-shortcut ] && expected="$folder\\Uninstall.exe"
     check "$kind $path leads to $expected" test "$target" = "$expected"
-done < <(grep -E '^[a-z]+-shortcut: ' <<<"$log" | sed 's/: /: /')
+done < <(grep -E '^[a-z]+-shortcut: ' <<<"$log")
 check "three shortcuts" test "$shortcuts" -eq 3
 
 # ---- the graphics runtime's setup, run once from the work folder
@@ -157,13 +156,13 @@ check "the runtime setup ran once" \
 # ---- the product's registration run: -10, which the shell sees as 246
 
 status=0
-run_wine "$main_program" /Register /Background || status=$?
+"$wine" "$main_program" /Register /Background || status=$?
 check "the registration run ends with -10 (was $status)" test "$status" -eq 246
 
 # ---- the uninstaller, then a restart for what it could only schedule
 
 status=0
-run_wine "$folder\\Uninstall.exe" /RemoveUserData >"$work/uninstall.out" 2>&1 || status=$?
+"$wine" "$folder\\Uninstall.exe" /RemoveUserData >"$work/uninstall.out" 2>&1 || status=$?
 check "the uninstaller ends with exit code 0 (was $status)" test "$status" -eq 0
 [ "$status" -eq 0 ] || sed 's/^/      /' "$work/uninstall.out"
 "$wine" wineboot -r >/dev/null 2>&1
