@@ -83,9 +83,12 @@ private:
 };
 
 // A test that changes the machine's settings runs only where they are its own.
-#define SKIP_UNLESS_SETTINGS_ARE_OWN()                           \
-    if (!::testing_support::MachineTest::settingsAreOwn())       \
-    GTEST_SKIP() << "the system's settings are not the test's to change"
+#define SKIP_UNLESS_SETTINGS_ARE_OWN()                                              \
+    do {                                                                            \
+        if (!::testing_support::MachineTest::settingsAreOwn()) {                    \
+            GTEST_SKIP() << "the system's settings are not the test's to change";   \
+        }                                                                           \
+    } while (false)
 
 // The build directory (tests find built tools and programs there).
 std::filesystem::path BuildDirectory();

@@ -160,10 +160,11 @@ void Compare(const Map& before, const Map& after, const std::string& what, std::
 
 MachineSnapshot TakeSnapshot(const std::vector<std::wstring>& excluded) {
     MachineSnapshot snapshot;
+    const std::vector<std::wstring> systemOwn = SystemOwnPlaces();
     std::vector<std::wstring> left = excluded;
-    for (std::wstring& place : SystemOwnPlaces()) left.push_back(std::move(place));
+    left.insert(left.end(), systemOwn.begin(), systemOwn.end());
     TakeFiles(snapshot, left);
-    TakeRegistry(snapshot, SystemOwnPlaces());
+    TakeRegistry(snapshot, systemOwn);
     return snapshot;
 }
 

@@ -20,5 +20,9 @@ std::optional<std::wstring> WineHostDrivePath(const std::wstring& windowsPath);
 
 // A test of documented Windows behaviour that Wine does not have skips under
 // Wine, naming how Wine departs; the README keeps the list of them.
-#define SKIP_UNDER_WINE(deviation) \
-    if (::testing_support::RunningUnderWine()) GTEST_SKIP() << "Wine deviation: " << (deviation)
+#define SKIP_UNDER_WINE(deviation)                                                    \
+    do {                                                                             \
+        if (::testing_support::RunningUnderWine()) {                                 \
+            GTEST_SKIP() << "Wine deviation: " << (deviation);                       \
+        }                                                                            \
+    } while (false)
