@@ -11,6 +11,8 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/posix/access_check.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/file_internal.h"
 
 namespace platform::posix::files {
@@ -131,6 +133,7 @@ bool SetFileAttributesW(const wchar_t* path, DWORD attributes) {
     const Entry entry = Examine(*target);
     if (entry.error != 0) return Fail(entry.error);
     if (!entry.exists) return Fail(MissingError(*target));
+    if (!MayOpen(*target, posix::security::kFileWriteAttributes)) return false;
     if (!StoreAttributes(*target, entry.directory, attributes)) return Fail(ErrorForPath(errno, *target));
     SetLastError(ERROR_SUCCESS);
     return true;

@@ -13,6 +13,8 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/posix/access_check.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/host_entry.h"
 #include "platform/text.h"
@@ -181,6 +183,7 @@ HANDLE FindFirstFileW(const wchar_t* pattern, WIN32_FIND_DATAW* data) {
             SetLastError(ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
+        if (!MayOpen(*folder, posix::security::kFileReadData)) return INVALID_HANDLE_VALUE;
         entries = List(*folder, name);
         if (entries.empty()) SetLastError(ERROR_FILE_NOT_FOUND);
     } else {

@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/security_store.h"
 #include "platform/posix/unique_fd.h"
@@ -25,6 +26,7 @@ bool CreateDirectoryW(const wchar_t* path) {
     if (entry.error != 0) return Fail(entry.error);
     if (entry.exists) return Fail(ERROR_ALREADY_EXISTS);
     if (!target->place.folderExists()) return Fail(ERROR_PATH_NOT_FOUND);
+    if (!MayCreateIn(*target, true)) return false;
     // mkdirat never follows a link that appeared at the name.
     if (::mkdirat(target->place.folderFd(), target->place.name.c_str(), 0777) != 0) {
         return Fail(errno == EEXIST ? ERROR_ALREADY_EXISTS : ErrorForPath(errno, *target));
@@ -51,6 +53,7 @@ bool RemoveDirectoryW(const wchar_t* path) {
     if (!entry.exists) return Fail(MissingError(*target));
     if (!entry.directory) return Fail(ERROR_DIRECTORY);
     if ((AttributesOf(*target, true) & FILE_ATTRIBUTE_READONLY) != 0) return Fail(ERROR_ACCESS_DENIED);
+    if (!MayDelete(*target)) return false;
     if (!AllOpenShareDelete(entry.id)) return Fail(ERROR_SHARING_VIOLATION);
     if (::unlinkat(target->place.folderFd(), target->place.name.c_str(), AT_REMOVEDIR) != 0) {
         return Fail(ErrorForPath(errno, *target));

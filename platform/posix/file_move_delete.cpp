@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/host_entry.h"
 #include "platform/text.h"
@@ -96,6 +97,7 @@ bool DeleteFileW(const wchar_t* path) {
     if (entry.error != 0) return Fail(entry.error);
     if (!entry.exists) return Fail(MissingError(*target));
     if (entry.directory || IsReadOnly(*target, false)) return Fail(ERROR_ACCESS_DENIED);
+    if (!MayDelete(*target)) return false;
     if (!AllOpenShareDelete(entry.id)) return Fail(ERROR_SHARING_VIOLATION);
     // The name goes at once, also while handles that allow it stay open.
     if (!Unlink(*target, 0)) return Fail(ErrorForPath(errno, *target));
@@ -116,6 +118,7 @@ bool MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
     const Entry entry = Examine(*source);
     if (entry.error != 0) return Fail(entry.error);
     if (!entry.exists) return Fail(MissingError(*source));
+    if (!MayDelete(*source)) return false;
     if (!AllOpenShareDelete(entry.id)) return Fail(ERROR_SHARING_VIOLATION);
 
     const bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
@@ -131,10 +134,13 @@ bool MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
     } else if (existing.exists) {
         if (!replace) return Fail(ERROR_ALREADY_EXISTS);
         if (existing.directory || entry.directory || IsReadOnly(*target, false)) return Fail(ERROR_ACCESS_DENIED);
+        if (!MayDelete(*target)) return false;
         if (!AllOpenShareDelete(existing.id)) return Fail(ERROR_SHARING_VIOLATION);
     } else if (!target->place.folderExists()) {
         return Fail(ERROR_PATH_NOT_FOUND);
     }
+    // The new name is an entry added to its folder, also within the same one.
+    if (!MayCreateIn(*target, entry.directory)) return false;
 
     if (!Rename(*source, target->place.folderFd(), destination, entry.directory, replace)) {
         if (errno == EEXIST) return Fail(ERROR_ALREADY_EXISTS);

@@ -9,9 +9,11 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/host_entry.h"
 #include "platform/posix/host_error.h"
+#include "platform/posix/image_lock.h"
 #include "platform/posix/security_store.h"
 
 namespace platform::posix::files {
@@ -90,12 +92,15 @@ std::unique_ptr<FileObject> OpenFolder(const Target& target, const Entry& entry,
 
 // The file is opened first and every check made on the descriptor: what was
 // examined by name may have been swapped since.
-std::unique_ptr<FileObject> OpenExisting(const Target& target, const Entry& entry, const OpenMode& mode,
+std::unique_ptr<FileObject> OpenExisting(const Target& target, const Entry& entry, DWORD access, const OpenMode& mode,
                                          DWORD disposition, DWORD flagsAndAttributes) {
     if (disposition == CREATE_NEW) {
         Fail(ERROR_FILE_EXISTS);
         return nullptr;
     }
+    // Replacing the contents writes them, whatever access was asked for.
+    const bool overwrite = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+    if (!MayOpen(target, access | (overwrite ? GENERIC_WRITE : 0))) return nullptr;
     if (entry.directory) return OpenFolder(target, entry, mode, disposition, flagsAndAttributes);
 
     UniqueFd fd = OpenTarget(target, HostFlags(mode));
@@ -119,7 +124,8 @@ std::unique_ptr<FileObject> OpenExisting(const Target& target, const Entry& entr
         return nullptr;
     }
     const FileId id = IdOf(st);
-    if (ConflictsWithOpen(id, mode)) {
+    // A program that runs or a library that is loaded cannot be written.
+    if (ConflictsWithOpen(id, mode) || ((mode.write || supersede) && posix::IsImageInUse(fd.get()))) {
         Fail(ERROR_SHARING_VIOLATION);
         return nullptr;
     }
@@ -147,6 +153,7 @@ std::unique_ptr<FileObject> CreateNew(const Target& target, const OpenMode& mode
         Fail(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
+    if (!MayCreateIn(target, false)) return nullptr;
     // O_EXCL: whatever appeared at the name meanwhile (a link among it) is
     // never followed nor opened.
     const int flags = HostFlags(mode) | O_CREAT | O_EXCL | target.place.noFollow();
@@ -181,7 +188,7 @@ std::unique_ptr<FileObject> OpenFile(const Target& target, DWORD access, DWORD s
         return nullptr;
     }
     if (existed != nullptr) *existed = entry.exists;
-    if (entry.exists) return OpenExisting(target, entry, mode, disposition, flagsAndAttributes);
+    if (entry.exists) return OpenExisting(target, entry, access, mode, disposition, flagsAndAttributes);
     auto created = CreateNew(target, mode, disposition, flagsAndAttributes);
     if (created || disposition == CREATE_NEW || GetLastError() != ERROR_FILE_EXISTS) return created;
     // Another process created the file meanwhile: open it as an existing one.
@@ -192,7 +199,7 @@ std::unique_ptr<FileObject> OpenFile(const Target& target, DWORD access, DWORD s
     }
     if (!now.exists) return nullptr;
     if (existed != nullptr) *existed = true;
-    return OpenExisting(target, now, mode, disposition, flagsAndAttributes);
+    return OpenExisting(target, now, access, mode, disposition, flagsAndAttributes);
 }
 
 }  // namespace platform::posix::files

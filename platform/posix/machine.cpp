@@ -14,6 +14,7 @@
 #include "platform/path.h"
 #include "platform/posix/hostpath.h"
 #include "platform/posix/machine_directory.h"
+#include "platform/posix/security_defaults.h"
 #include "platform/posix/security_store.h"
 #include "platform/text.h"
 
@@ -246,22 +247,43 @@ bool WriteSettingsFile(const fs::path& file, const std::string& text, bool exclu
     return ::rename(temp.c_str(), file.c_str()) == 0;
 }
 
-void CreateDefaultLayout(const fs::path& directory) {
-    std::error_code ec;
-    fs::create_directories(directory / "drive_c", ec);
-    security::EnsureDriveRootSecurity(directory / "drive_c");
+// Marks a machine whose folders carry the default access lists of a
+// current Windows; a machine made before them has no such file.
+constexpr const char* kAccessModelFile = "access-model";
+
+// The drive folder and the host folder of a setting's Windows path; empty
+// for one that names no drive.
+std::pair<fs::path, fs::path> HostFolderOf(const fs::path& directory, const std::string& value) {
+    const PathElements e = SplitPath(Utf8ToWide(value));
+    if (e.rootName.size() != 2) return {};
+    const fs::path drive = directory / (std::string("drive_") + static_cast<char>((e.rootName[0] | 0x20) & 0x7F));
+    fs::path host = drive;
+    for (const auto& name : e.names) host /= WideToUtf8(name);
+    return {drive, host};
+}
+
+// The system folders with their lists, then every folder a setting names,
+// inheriting from them. With resetAccessLists, existing folders get the
+// default lists again.
+void CreateDefaultLayout(const fs::path& directory, bool resetAccessLists) {
     const auto values = ReadSettingsFile(directory / kSettingsFile);
+    auto value = [&](const std::string& name) {
+        auto it = values.find(name);
+        return it != values.end() ? it->second : ComputeDefault(name);
+    };
+    const fs::path driveC = directory / "drive_c";
+    security::ApplySystemFolderLists(driveC, value("user.name"), resetAccessLists);
     for (const auto& definition : Definitions()) {
         if (definition.kind != ValueKind::Folder) continue;
-        auto it = values.find(definition.name);
-        const std::string value = it != values.end() ? it->second : ComputeDefault(definition.name);
-        if (value == "none") continue;
-        const PathElements e = SplitPath(Utf8ToWide(value));
-        if (e.rootName.size() != 2) continue;
-        fs::path host = directory / (std::string("drive_") + static_cast<char>((e.rootName[0] | 0x20) & 0x7F));
-        for (const auto& name : e.names) host /= WideToUtf8(name);
-        security::CreateFoldersInheriting(host);
+        const std::string folder = value(definition.name);
+        if (folder == "none") continue;
+        const auto [drive, host] = HostFolderOf(directory, folder);
+        if (!host.empty()) security::CreateFoldersInheriting(drive, host, resetAccessLists);
     }
+}
+
+void MarkAccessModel(const fs::path& directory) {
+    std::ofstream(directory / kAccessModelFile) << "Windows 10/11 default access lists\n";
 }
 
 void EnsureLocked(SettingsCache& cache) {
@@ -272,7 +294,8 @@ void EnsureLocked(SettingsCache& cache) {
     std::error_code ec;
     if (!fs::exists(file, ec)) {
         WriteSettingsFile(file, SettingsText({}), /*exclusive=*/true);
-        CreateDefaultLayout(cache.directory);
+        CreateDefaultLayout(cache.directory, false);
+        MarkAccessModel(cache.directory);
         // Z: shows the host's own files, so programs outside the machine
         // (the build folder, for one) still have a Windows path.
         fs::create_directory_symlink("/", cache.directory / "drive_z", ec);
@@ -359,8 +382,24 @@ bool SetSetting(std::string_view name, std::string_view value, std::string* why)
         return false;
     }
     cache.size = -1;  // re-read on next access
-    if (definition->kind == ValueKind::Folder && value != "none") CreateDefaultLayout(cache.directory);
+    if (definition->kind == ValueKind::Folder && value != "none") CreateDefaultLayout(cache.directory, false);
     return true;
+}
+
+bool HasAccessModel() {
+    auto& cache = Cache();
+    std::lock_guard guard(cache.mutex);
+    EnsureLocked(cache);
+    std::error_code ec;
+    return fs::exists(cache.directory / kAccessModelFile, ec);
+}
+
+void ResetAccessLists() {
+    auto& cache = Cache();
+    std::lock_guard guard(cache.mutex);
+    EnsureLocked(cache);
+    CreateDefaultLayout(cache.directory, true);
+    MarkAccessModel(cache.directory);
 }
 
 bool SettingIsYes(std::string_view name) {

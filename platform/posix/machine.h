@@ -49,6 +49,13 @@ std::optional<std::string> GetSetting(std::string_view name);
 // value the setting does not accept (message in *why).
 bool SetSetting(std::string_view name, std::string_view value, std::string* why = nullptr);
 
+// Whether the machine's folders carry the default access lists of a current
+// Windows (a machine made before them keeps its own until reset).
+bool HasAccessModel();
+// Writes the default owners and access lists on the machine's system folders
+// and the folders its settings name, existing ones included.
+void ResetAccessLists();
+
 // Boolean and numeric readings of settings ("yes"/"no", decimal or 0x hex).
 bool SettingIsYes(std::string_view name);
 std::optional<unsigned long> SettingNumber(std::string_view name);

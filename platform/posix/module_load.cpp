@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/module.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/hostpath.h"
 #include "platform/posix/machine.h"
 #include "platform/posix/module_system.h"
@@ -135,6 +136,7 @@ HMODULE LoadLibraryW(const wchar_t* name) {
     if (HMODULE system = posix::SystemModule(name, true)) return system;
     const fs::path host = FindLibraryFile(name);
     if (host.empty()) return FailModule(ERROR_MOD_NOT_FOUND);
+    if (!posix::files::MayExecute(host)) return nullptr;
     return LoadHostLibrary(host);
 }
 

@@ -3,6 +3,7 @@
 // child gets its exact command line and the machine through its
 // environment.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -14,7 +15,11 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/path.h"
+#include "platform/posix/access_enforce.h"
+#include "platform/posix/access_token.h"
 #include "platform/posix/host_error.h"
+#include "platform/posix/image_lock.h"
+#include "platform/posix/unique_fd.h"
 #include "platform/posix/hostpath.h"
 #include "platform/posix/machine.h"
 #include "platform/posix/process_internal.h"
@@ -78,13 +83,17 @@ bool HasName(const char* entry, std::string_view name) {
     return std::strncmp(entry, name.data(), name.size()) == 0 && entry[name.size()] == '=';
 }
 
-// The caller's environment with the machine in use and the command line.
+// The caller's environment with the machine in use and the command line. A
+// standard user's token passes to the child whatever the environment says.
 std::vector<std::string> ChildEnvironment(std::wstring_view commandLine) {
+    const std::string token = posix::security::TokenForChild();
     std::vector<std::string> env;
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         if (HasName(*entry, "INSTALLER_MACHINE") || HasName(*entry, posix::kCommandLineVariable)) continue;
+        if (!token.empty() && HasName(*entry, "INSTALLER_TOKEN")) continue;
         env.emplace_back(*entry);
     }
+    if (!token.empty()) env.push_back("INSTALLER_TOKEN=" + token);
     env.push_back("INSTALLER_MACHINE=" + posix::MachineDirectory().string());
     env.push_back(std::string(posix::kCommandLineVariable) + "=" + WideToUtf8(commandLine));
     return env;
@@ -113,6 +122,12 @@ bool Spawn(const fs::path& program, std::vector<std::string>& argv, std::vector<
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    // The child keeps its program open as an image in use until it ends
+    // (dup2 onto itself lets the descriptor survive the exec).
+    const posix::UniqueFd image(::open(program.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (image.valid() && posix::HoldImage(image.get())) {
+        posix_spawn_file_actions_adddup2(&actions, image.get(), image.get());
+    }
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
@@ -145,6 +160,7 @@ bool CreateProcessW(const wchar_t* applicationName, const wchar_t* commandLine, 
     fs::path host;
     fs::path folder;
     if (!ResolveProgram(program, host)) return false;
+    if (!posix::files::MayExecute(host)) return false;
     if (!ResolveFolder(currentDirectory, folder)) return false;
 
     std::vector<std::string> argv{host.string()};

@@ -7,6 +7,7 @@
 
 #include "platform/error.h"
 #include "platform/faults.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/registry_handles.h"
 #include "platform/posix/registry_store.h"
 #include "platform/registry.h"
@@ -89,11 +90,23 @@ LONG RemoveKey(Store& store, KeyId id, bool viaPredefinedOnly, bool tree) {
     return Code(ERROR_SUCCESS);
 }
 
+// Rights that change a key, its values or its security.
+constexpr REGSAM kChangingRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | 0x00010000 /*DELETE*/ | 0x00040000 /*WRITE_DAC*/ |
+                                   0x00080000 /*WRITE_OWNER*/ | 0x40000000 /*GENERIC_WRITE*/ | 0x10000000 /*GENERIC_ALL*/;
+
+// A handle asked for with rights to change the key is refused where those
+// changes would be.
+LONG MayOpenFor(REGSAM access, const std::wstring& target) {
+    if ((access & kChangingRights) == 0) return Code(ERROR_SUCCESS);
+    return registry::MayChangeKey(target);
+}
+
 }  // namespace
 
-// Access masks, KEY_WOW64_32KEY and KEY_WOW64_64KEY included, are accepted
-// and not checked: there is one view of the registry.
-LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD /*options*/, REGSAM /*access*/, HKEY* result) {
+// KEY_WOW64_32KEY and KEY_WOW64_64KEY are accepted and ignored: there is one
+// view of the registry. Rights that change a key are checked for a standard
+// user's process (see access_enforce.h); the handle does not keep them.
+LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD /*options*/, REGSAM access, HKEY* result) {
     if (result == nullptr) return Code(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     registry::HandleName base;
@@ -107,11 +120,12 @@ LONG RegOpenKeyExW(HKEY key, const wchar_t* subKey, DWORD /*options*/, REGSAM /*
         return Walk(store, key, base, names, id, stored);
     });
     if (error != Code(ERROR_SUCCESS)) return error;
+    if (const LONG refused = MayOpenFor(access, stored)) return refused;
     *result = registry::NewHandle(id, {stored, base.depth + static_cast<unsigned>(names.size()), false});
     return Code(ERROR_SUCCESS);
 }
 
-LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM /*access*/, HKEY* result,
+LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM access, HKEY* result,
                      DWORD* disposition) {
     if (result == nullptr) return Code(ERROR_INVALID_PARAMETER);
     *result = nullptr;
@@ -137,6 +151,7 @@ LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM /*ac
             }
             if (!created) {
                 if (const auto injected = InjectedFailure(faults::Operation::RegistryWrite, target)) return *injected;
+                if (const LONG refused = registry::MayChangeKey(stored)) return refused;
                 created = true;
             }
             id = store.AddChild(id, name);
@@ -145,6 +160,7 @@ LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM /*ac
         return Code(ERROR_SUCCESS);
     });
     if (error != Code(ERROR_SUCCESS)) return error;
+    if (const LONG refused = MayOpenFor(access, stored)) return refused;
     if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = registry::NewHandle(id, {stored, base.depth + static_cast<unsigned>(names.size()), false});
     return Code(ERROR_SUCCESS);
@@ -163,6 +179,7 @@ LONG DeleteKey(HKEY key, const wchar_t* subKey, bool tree) {
     std::vector<std::wstring> names;
     std::wstring target;
     if (const LONG error = Prepare(key, subKey, faults::Operation::RegistryDelete, base, names, target)) return error;
+    if (const LONG refused = registry::MayChangeKey(target)) return refused;
     return registry::InTransaction(registry::Access::Write, [&](Store& store) {
         KeyId id = 0;
         std::wstring stored;

@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/faults.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/registry_handles.h"
 #include "platform/posix/registry_store.h"
 #include "platform/registry.h"
@@ -64,6 +65,7 @@ LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD type, const BYTE* data,
     std::wstring path;
     if (const LONG error = KeyPath(key, path)) return error;
     if (const auto injected = faults::FailureFor(faults::Operation::RegistryWrite, path)) return Code(*injected);
+    if (const LONG refused = registry::MayChangeKey(path)) return refused;
     const std::span<const BYTE> bytes(data, data == nullptr ? 0 : size);
     return registry::InTransaction(registry::Access::Write, [&](Store& store) {
         KeyId id = 0;
@@ -77,6 +79,7 @@ LONG RegDeleteValueW(HKEY key, const wchar_t* name) {
     std::wstring path;
     if (const LONG error = KeyPath(key, path)) return error;
     if (const auto injected = faults::FailureFor(faults::Operation::RegistryDelete, path)) return Code(*injected);
+    if (const LONG refused = registry::MayChangeKey(path)) return refused;
     return registry::InTransaction(registry::Access::Write, [&](Store& store) {
         KeyId id = 0;
         if (const LONG failed = registry::Resolve(store, key, id)) return failed;

@@ -1,3 +1,4 @@
+#include "platform/posix/image_lock.h"
 #include "platform/posix/resources_module.h"
 
 #include <dlfcn.h>
@@ -51,9 +52,13 @@ std::unique_ptr<ModuleObject> ModuleObject::Open(const fs::path& host, DWORD* er
 
     std::unique_ptr<ModuleObject> module(new ModuleObject());
     module->hostPath_ = host;
+    // Held as long as the module: the file cannot be written meanwhile.
+    posix::HoldImage(fd.get());
+    const int image = fd.get();
+    module->image_ = std::move(fd);
     const auto fileSize = static_cast<std::uint64_t>(info.st_size);
     std::array<std::byte, posix::kTrailerSize> trailer{};
-    if (fileSize < posix::kTrailerSize || !ReadTrailer(fd.get(), fileSize, trailer)) return module;
+    if (fileSize < posix::kTrailerSize || !ReadTrailer(image, fileSize, trailer)) return module;
     const auto location = posix::FindResInTrailer(trailer, fileSize);
     if (!location || location->length == 0) return module;
 
@@ -65,7 +70,7 @@ std::unique_ptr<ModuleObject> ModuleObject::Open(const fs::path& host, DWORD* er
         *error = ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
-    void* mapping = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE, fd.get(),
+    void* mapping = ::mmap(nullptr, static_cast<std::size_t>(length), PROT_READ, MAP_PRIVATE, image,
                            static_cast<off_t>(start));
     if (mapping == MAP_FAILED) {
         *error = posix::ErrorFromErrno(errno);

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/posix/unique_fd.h"
 #include "platform/posix/system_modules.h"
 #include "platform/res_file.h"
 #include "platform/resources.h"
@@ -66,6 +67,7 @@ public:
 private:
     ModuleObject() = default;
 
+    posix::UniqueFd image_;  // the file, held open as an image in use
     void* mapping_ = nullptr;
     std::size_t mappingLength_ = 0;
     std::filesystem::path hostPath_;

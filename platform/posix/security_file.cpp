@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/posix/access_enforce.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/security_store.h"
 #include "platform/security.h"
@@ -168,6 +169,10 @@ bool SetFileSecurityW(const wchar_t* path, SECURITY_INFORMATION information, PSE
         SetLastError(ERROR_SUCCESS);
         return true;
     }
+    DWORD needed = 0;
+    if ((information & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)) != 0) needed |= WRITE_OWNER;
+    if ((information & DACL_SECURITY_INFORMATION) != 0) needed |= WRITE_DAC;
+    if (!files::MayOpen(object->target, needed)) return false;
     const Descriptor current = EffectiveDescriptor(object->target.host, object->directory).value_or(Descriptor{});
     const Bytes bytes = ToSelfRelative(Merge(current, *change, information));
     if (!Store(object->target, object->directory, bytes)) return files::Fail(files::ErrorForPath(errno, object->target));

@@ -11,14 +11,19 @@
 // An effective entry holds specific rights: generic rights are mapped to the
 // file rights, and an entry that is both effective and passed on with
 // generic rights becomes two (the mapped effective one, then the generic
-// inherit-only one), as the system does. Objects here carry no owner, so
-// the effective part of a CREATOR OWNER or CREATOR GROUP entry is left out.
+// inherit-only one), as the system does. The new entry's owner is the
+// creator's (Administrators for the elevated administrator, the user's own
+// SID for a standard user); the effective part of a CREATOR OWNER entry is
+// given to that owner. Objects carry no primary group, so the effective part
+// of a CREATOR GROUP entry is left out.
 
 #include <fcntl.h>
 
 #include <cerrno>
 #include <system_error>
 
+#include "platform/posix/access_check.h"
+#include "platform/posix/access_token.h"
 #include "platform/posix/security_store.h"
 #include "platform/posix/unique_fd.h"
 
@@ -28,25 +33,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kGenericRead = 0x80000000u;
-constexpr DWORD kGenericWrite = 0x40000000u;
-constexpr DWORD kGenericExecute = 0x20000000u;
-constexpr DWORD kGenericAll = 0x10000000u;
-constexpr DWORD kGenericBits = kGenericRead | kGenericWrite | kGenericExecute | kGenericAll;
+constexpr DWORD kGenericBits = 0xF0000000u;
 constexpr BYTE kInheritMarks = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
-DWORD MapGenericFileRights(DWORD mask) {
-    DWORD mapped = mask & ~kGenericBits;
-    if ((mask & kGenericRead) != 0) mapped |= FILE_GENERIC_READ;
-    if ((mask & kGenericWrite) != 0) mapped |= FILE_GENERIC_WRITE;
-    if ((mask & kGenericExecute) != 0) mapped |= FILE_GENERIC_EXECUTE;
-    if ((mask & kGenericAll) != 0) mapped |= FILE_ALL_ACCESS;
-    return mapped;
-}
-
+// CREATOR OWNER or CREATOR GROUP.
 bool IsCreatorSid(std::span<const BYTE> sid) {
     const std::string_view alias = AliasOfSid(sid);
     return alias == "CO" || alias == "CG";
+}
+
+Bytes ForOwner(std::span<const BYTE> ace, DWORD mask, std::span<const BYTE> owner) {
+    return MakeAce(ace[0], INHERITED_ACE, mask, owner);
 }
 
 Bytes WithFlagsAndMask(std::span<const BYTE> ace, BYTE flags, DWORD mask) {
@@ -57,7 +54,7 @@ Bytes WithFlagsAndMask(std::span<const BYTE> ace, BYTE flags, DWORD mask) {
 }
 
 // The entries one parent entry gives a new child, in order.
-void InheritEntry(std::span<const BYTE> ace, bool container, std::vector<Bytes>& out) {
+void InheritEntry(std::span<const BYTE> ace, bool container, std::span<const BYTE> owner, std::vector<Bytes>& out) {
     const BYTE flags = ace[1];
     const bool objectInherit = (flags & OBJECT_INHERIT_ACE) != 0;
     const bool containerInherit = (flags & CONTAINER_INHERIT_ACE) != 0;
@@ -69,6 +66,7 @@ void InheritEntry(std::span<const BYTE> ace, bool container, std::vector<Bytes>&
     const bool typed = HasMaskAndSid(ace[0]);
     const DWORD mask = typed ? ReadDword(ace.data() + 4) : 0;
     const bool creator = typed && IsCreatorSid(AceSid(ace));
+    const bool creatorOwner = creator && AliasOfSid(AceSid(ace)) == "CO";
     const bool generic = (mask & kGenericBits) != 0;
     const BYTE passedFlags = static_cast<BYTE>((flags & kInheritMarks) | INHERITED_ACE);
 
@@ -77,40 +75,28 @@ void InheritEntry(std::span<const BYTE> ace, bool container, std::vector<Bytes>&
         return;
     }
     if (effective && !creator) out.push_back(WithFlagsAndMask(ace, INHERITED_ACE, MapGenericFileRights(mask)));
+    if (effective && creatorOwner) out.push_back(ForOwner(ace, MapGenericFileRights(mask), owner));
     if (passedOn) out.push_back(WithFlagsAndMask(ace, static_cast<BYTE>(passedFlags | INHERIT_ONLY_ACE), mask));
 }
 
-// The access list of the root of a system drive on a fresh installation:
-// Administrators and SYSTEM full control, Users read and execute, all
-// inherited everywhere; Authenticated Users may change what lies below and
-// create folders in the root itself.
-Descriptor DefaultDriveRootDescriptor() {
-    const BYTE everywhere = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
-    const DWORD modifyGeneric = DELETE | kGenericExecute | kGenericWrite | kGenericRead;
-    const DWORD createFolders = 0x00000004;  // FILE_ADD_SUBDIRECTORY
-    const DWORD readAndExecute = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
-    Descriptor descriptor;
-    descriptor.control = SE_DACL_PRESENT | SE_DACL_PROTECTED | SE_DACL_AUTO_INHERITED;
-    descriptor.dacl = MakeAcl(ACL_REVISION, {
-        MakeAce(ACCESS_ALLOWED_ACE_TYPE, everywhere, FILE_ALL_ACCESS, SidOfAlias("BA")),
-        MakeAce(ACCESS_ALLOWED_ACE_TYPE, everywhere, FILE_ALL_ACCESS, SidOfAlias("SY")),
-        MakeAce(ACCESS_ALLOWED_ACE_TYPE, everywhere, readAndExecute, SidOfAlias("BU")),
-        MakeAce(ACCESS_ALLOWED_ACE_TYPE, everywhere | INHERIT_ONLY_ACE, modifyGeneric, SidOfAlias("AU")),
-        MakeAce(ACCESS_ALLOWED_ACE_TYPE, 0, createFolders, SidOfAlias("AU")),
-    });
-    return descriptor;
+// A protected list was set on purpose; an inherited one only followed its folder.
+bool HasListOfItsOwn(const fs::path& host) {
+    const auto stored = ReadStored(host);
+    const auto parsed = stored ? ParseSelfRelative(*stored) : std::nullopt;
+    return parsed && (parsed->control & SE_DACL_PROTECTED) != 0;
 }
 
 }  // namespace
 
-std::optional<Descriptor> InheritedDescriptor(const Descriptor& parent, bool container) {
+std::optional<Descriptor> InheritedDescriptor(const Descriptor& parent, bool container, const Bytes& owner) {
     if (!parent.daclPresent() || !parent.dacl) return std::nullopt;
     std::vector<Bytes> aces;
     for (const auto& ace : AcesOf(*parent.dacl)) {
-        if ((ace[1] & kInheritMarks) != 0) InheritEntry(ace, container, aces);
+        if ((ace[1] & kInheritMarks) != 0) InheritEntry(ace, container, owner, aces);
     }
     Descriptor child;
     child.control = SE_DACL_PRESENT | SE_DACL_AUTO_INHERITED;
+    child.owner = owner;
     child.dacl = MakeAcl(static_cast<BYTE>((*parent.dacl)[0]), aces);
     return child;
 }
@@ -125,38 +111,46 @@ std::optional<Descriptor> EffectiveDescriptor(const fs::path& host, bool contain
     if (parent.empty() || parent == normal) return std::nullopt;  // the host's root: nothing above
     const auto above = EffectiveDescriptor(parent, true);
     if (!above) return std::nullopt;
-    return InheritedDescriptor(*above, container);
+    // What the layer did not make, the administrator made.
+    return InheritedDescriptor(*above, container, SidOfAlias("BA"));
 }
 
 void InheritOnCreate(int folderFd, const fs::path& folderHost, int entryFd, bool container) {
+    InheritOnCreate(folderFd, folderHost, entryFd, container, ProcessOwnerSid());
+}
+
+void InheritOnCreate(int folderFd, const fs::path& folderHost, int entryFd, bool container, const Bytes& owner) {
     std::optional<Descriptor> above;
     if (auto stored = ReadStoredFd(folderFd)) above = ParseSelfRelative(*stored);
     // A folder made outside the layer has the descriptor of the nearest
     // folder above it that has one.
     if (!above) above = EffectiveDescriptor(folderHost, true);
     if (!above) return;
-    const auto inherited = InheritedDescriptor(*above, container);
+    const auto inherited = InheritedDescriptor(*above, container, owner);
     if (!inherited) return;
     // A file system without extended attributes keeps no security; the
     // creation itself has succeeded all the same.
     RestoreStoredFd(entryFd, ToSelfRelative(*inherited));
 }
 
-void EnsureDriveRootSecurity(const fs::path& driveFolder) {
-    if (ReadStored(driveFolder)) return;
-    WriteStored(driveFolder, ToSelfRelative(DefaultDriveRootDescriptor()));
-}
-
-void CreateFoldersInheriting(const fs::path& host) {
+void CreateFoldersInheriting(const fs::path& drive, const fs::path& host, bool rewrite) {
     std::error_code ec;
     const fs::path normal = host.lexically_normal();
-    if (normal.empty() || fs::exists(normal, ec)) return;
-    CreateFoldersInheriting(normal.parent_path());
-    if (!fs::create_directory(normal, ec)) return;
-    const int kFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    const UniqueFd parent(::open(normal.parent_path().c_str(), kFolder));
-    const UniqueFd created(::open(normal.c_str(), kFolder));
-    if (parent.valid() && created.valid()) InheritOnCreate(parent.get(), normal.parent_path(), created.get(), true);
+    const fs::path root = drive.lexically_normal();
+    if (normal.empty() || normal == normal.parent_path()) return;
+    const bool existed = fs::exists(normal, ec);
+    if (existed && (!rewrite || normal == root)) return;
+    if (normal != root) CreateFoldersInheriting(root, normal.parent_path(), rewrite);
+    if (!existed && !fs::create_directory(normal, ec)) return;
+    if (existed && HasListOfItsOwn(normal)) return;
+    if (normal == root) return;
+    const UniqueFd created(::open(normal.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!created.valid()) return;
+    // Folders of the machine's layout belong to whoever owns the folder above.
+    const auto above = EffectiveDescriptor(normal.parent_path(), true);
+    if (!above) return;
+    const auto inherited = InheritedDescriptor(*above, true, OwnerOf(above));
+    if (inherited) RestoreStoredFd(created.get(), ToSelfRelative(*inherited));
 }
 
 }  // namespace platform::posix::security

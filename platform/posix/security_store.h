@@ -1,7 +1,6 @@
 // Security descriptors kept with files and folders: the self-relative bytes
 // in the extended attribute user.windows.security, inheritance from the
-// folder when a file or folder is created, and the default access list of a
-// new machine's drive C:.
+// folder when a file or folder is created.
 //
 // A file or folder without a stored descriptor (made outside the layer) has
 // the one it would have received on creation: inherited from the nearest
@@ -28,23 +27,25 @@ bool RestoreStoredFd(int fd, const std::optional<Bytes>& stored);
 std::optional<Descriptor> EffectiveDescriptor(const std::filesystem::path& host, bool container);
 
 // What a new child of a folder with this descriptor receives: the
-// inheritable entries, marked inherited, with an auto-inherited DACL.
-// nullopt when the folder has no DACL to inherit from.
-std::optional<Descriptor> InheritedDescriptor(const Descriptor& parent, bool container);
+// inheritable entries, marked inherited, with an auto-inherited DACL, and
+// the owner given (to whom CREATOR OWNER entries pass). nullopt when the
+// folder has no DACL to inherit from.
+std::optional<Descriptor> InheritedDescriptor(const Descriptor& parent, bool container, const Bytes& owner);
 
 // Gives a file or folder just created the descriptor inherited from its
 // folder, through descriptors: the folder's (folderFd, at folderHost) and the
 // new entry's (entryFd), so that no name is looked up again between the
 // creation and the write. Nothing is stored when there is nothing to inherit.
+// The owner is the process token's (see access_token.h), or the one given.
 void InheritOnCreate(int folderFd, const std::filesystem::path& folderHost, int entryFd, bool container);
+void InheritOnCreate(int folderFd, const std::filesystem::path& folderHost, int entryFd, bool container,
+                     const Bytes& owner);
 
-// Stores the default access list of a system drive's root on the drive
-// folder, unless it already has a descriptor.
-void EnsureDriveRootSecurity(const std::filesystem::path& driveFolder);
-
-// Creates the missing folders of host one by one, each inheriting from the
-// one above (the machine's default layout). Only host calls: safe while the
-// machine's settings are locked.
-void CreateFoldersInheriting(const std::filesystem::path& host);
+// Creates the missing folders of host below the drive folder one by one,
+// each inheriting from the one above and owned as it (the machine's default
+// layout). With rewrite, existing folders on the way get the inherited list
+// again, unless they have a protected list of their own. Only host calls:
+// safe while the machine's settings are locked.
+void CreateFoldersInheriting(const std::filesystem::path& drive, const std::filesystem::path& host, bool rewrite);
 
 }  // namespace platform::posix::security

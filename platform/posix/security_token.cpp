@@ -1,5 +1,7 @@
 // The process's token: its groups and privileges come from the machine
-// settings token.administrator, token.elevated and token.privileges.
+// settings token.administrator, token.elevated and token.privileges, unless
+// the process runs as a standard user (access_token.h), whose token holds
+// what a standard user's holds on Windows.
 //
 // The privileges' enabled state belongs to the process and is held in
 // memory. It is built at first use and built afresh when the process turns
@@ -15,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/posix/access_token.h"
 #include "platform/posix/machine.h"
 #include "platform/posix/security_internal.h"
 #include "platform/security.h"
@@ -74,8 +77,12 @@ std::vector<HeldPrivilege> ParseHeld(const std::string& list) {
 }
 
 // The process token's state, current with the machine. Hold the mutex.
+constexpr const char* kStandardUserPrivileges =
+    "SeShutdownPrivilege,SeChangeNotifyPrivilege,SeUndockPrivilege,SeIncreaseWorkingSetPrivilege,SeTimeZonePrivilege";
+
 std::vector<HeldPrivilege>& PrivilegesLocked(ProcessToken& token) {
-    const std::string list = GetSetting("token.privileges").value_or("");
+    const std::string list =
+        RunsAsStandardUser() ? kStandardUserPrivileges : GetSetting("token.privileges").value_or("");
     const std::string source = MachineDirectory().string() + '\n' + list;
     if (source != token.builtFrom) {
         token.builtFrom = source;
@@ -146,7 +153,9 @@ bool Fail(DWORD error) {
 bool IsEnabledGroup(std::span<const BYTE> sid) {
     const std::string_view alias = AliasOfSid(sid);
     if (alias == "WD" || alias == "AU" || alias == "IU" || alias == "BU") return true;
-    if (alias == "BA") return SettingIsYes("token.administrator") && SettingIsYes("token.elevated");
+    if (alias == "BA") {
+        return !RunsAsStandardUser() && SettingIsYes("token.administrator") && SettingIsYes("token.elevated");
+    }
     return false;
 }
 

@@ -157,11 +157,12 @@ TEST_F(GrantUsersAccessTest, TheNewEntryReplacesUsersEntriesBetweenExplicitAndIn
 
 TEST_F(GrantUsersAccessTest, AFolderThatInheritsKeepsTheOtherAccountsInheritedEntries) {
     SKIP_UNDER_WINE(kNoFileDescriptors);
+    // What a folder the installer makes in ProgramData inherits.
     ASSERT_EQ(Sddl(kFolder),
-              "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)"
-              "(A;OICIIOID;SDGXGWGR;;;AU)");
+              "D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;ID;FA;;;BA)(A;OICIIOID;GA;;;CO)(A;OICIID;0x1200a9;;;BU)"
+              "(A;CIID;DCLCRPCR;;;BU)");
     const char* granted =
-        "D:AI(A;OICI;FA;;;BU)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;ID;0x1301bf;;;AU)(A;OICIIOID;SDGXGWGR;;;AU)";
+        "D:AI(A;OICI;FA;;;BU)(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;ID;FA;;;BA)(A;OICIIOID;GA;;;CO)";
     ASSERT_TRUE(app::GrantUsersAccess(kFolder, app::kSharedFolderAccess, app::kSharedFolderAceFlags));
     EXPECT_EQ(Sddl(kFolder), granted);
     // Twice leaves one entry.
@@ -181,7 +182,7 @@ TEST_F(GrantUsersAccessTest, AUserDataFileGetsReadChangeAndDeleteWithoutInherita
     ASSERT_TRUE(app::GrantUsersAccess(L"C:\\ProgramData\\Quillon\\user.dat", app::kUserDataFileAccess,
                                           app::kUserDataFileAceFlags));
     EXPECT_EQ(Sddl(L"C:\\ProgramData\\Quillon\\user.dat"),
-              "D:AI(A;;0x13019f;;;BU)(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1301bf;;;AU)");
+              "D:AI(A;;0x13019f;;;BU)(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;FA;;;BA)");
 }
 
 // A NULL DACL lets everyone in: the new DACL keeps that for Everyone (with
@@ -227,7 +228,7 @@ TEST_F(GrantUsersAccessTest, WithoutAddAccessAllowedAceExTheEntryHasNoInheritanc
             return std::string("grant failed");
         }
         const std::string sddl = Sddl(kFolder);
-        return sddl.rfind("D:AI(A;;FA;;;BU)(A;OICIID;FA;;;BA)", 0) == 0 ? std::string() : sddl;
+        return sddl.rfind("D:AI(A;;FA;;;BU)(A;OICIID;FA;;;SY)", 0) == 0 ? std::string() : sddl;
     });
 }
 
@@ -238,7 +239,7 @@ TEST_F(GrantUsersAccessTest, WithoutSetSecurityDescriptorControlTheInheritanceSt
             return std::string("grant failed");
         }
         const std::string sddl = Sddl(kFolder);
-        return sddl.rfind("D:(A;OICI;FA;;;BU)(A;OICIID;FA;;;BA)", 0) == 0 ? std::string() : sddl;
+        return sddl.rfind("D:(A;OICI;FA;;;BU)(A;OICIID;FA;;;SY)", 0) == 0 ? std::string() : sddl;
     });
 }
 

@@ -313,13 +313,14 @@ TEST_F(SecurityFileTest, TheSystemDriveAndItsFoldersHaveTheUsualAccessLists) {
     const char* folder =
         "D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)"
         "(A;OICIIOID;SDGXGWGR;;;AU)";
-    EXPECT_EQ(Sddl(L"C:\\ProgramData"), folder);
-    ASSERT_TRUE(CreateDirectoryW(L"C:\\ProgramData\\Quillon"));
-    EXPECT_EQ(Sddl(L"C:\\ProgramData\\Quillon"), folder);
-    HANDLE file = CreateFileW(L"C:\\ProgramData\\Quillon\\a.txt", GENERIC_WRITE, 0, CREATE_NEW, 0);
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Data"));
+    EXPECT_EQ(Sddl(L"C:\\Data"), folder);
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Data\\Quillon"));
+    EXPECT_EQ(Sddl(L"C:\\Data\\Quillon"), folder);
+    HANDLE file = CreateFileW(L"C:\\Data\\Quillon\\a.txt", GENERIC_WRITE, 0, CREATE_NEW, 0);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
-    EXPECT_EQ(Sddl(L"C:\\ProgramData\\Quillon\\a.txt"),
+    EXPECT_EQ(Sddl(L"C:\\Data\\Quillon\\a.txt"),
               "D:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)");
 }
 
@@ -367,11 +368,12 @@ TEST_F(SecurityFileTest, ACopyTakesTheSecurityOfWhereItLandsAndAMoveKeepsItsOwn)
     CloseHandle(file);
     ASSERT_EQ(Sddl(L"C:\\Shared\\a.txt"), "D:AI(A;ID;FA;;;BU)");
 
-    ASSERT_TRUE(CopyFileW(L"C:\\Shared\\a.txt", L"C:\\ProgramData\\a.txt", true));
-    EXPECT_EQ(Sddl(L"C:\\ProgramData\\a.txt"),
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Data"));
+    ASSERT_TRUE(CopyFileW(L"C:\\Shared\\a.txt", L"C:\\Data\\a.txt", true));
+    EXPECT_EQ(Sddl(L"C:\\Data\\a.txt"),
               "D:AI(A;ID;FA;;;BA)(A;ID;FA;;;SY)(A;ID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)");
-    ASSERT_TRUE(MoveFileExW(L"C:\\Shared\\a.txt", L"C:\\ProgramData\\b.txt", 0));
-    EXPECT_EQ(Sddl(L"C:\\ProgramData\\b.txt"), "D:AI(A;ID;FA;;;BU)");
+    ASSERT_TRUE(MoveFileExW(L"C:\\Shared\\a.txt", L"C:\\Data\\b.txt", 0));
+    EXPECT_EQ(Sddl(L"C:\\Data\\b.txt"), "D:AI(A;ID;FA;;;BU)");
 }
 
 // ---- DACL as text -----------------------------------------------------------------------

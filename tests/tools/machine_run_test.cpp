@@ -149,7 +149,8 @@ TEST_F(MachineRunTest, WithoutAProgramItPrintsItsUsage) {
     for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
         const auto result = run(args);
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_NE(result.err.find("usage: machine run WINPATH [ARG...]"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("usage: machine run [--user[=NAME]] WINPATH [ARG...]"), std::string::npos)
+            << result.err;
     }
 }
 

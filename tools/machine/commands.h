@@ -20,6 +20,8 @@ int RunAcl(Args args);
 int RunLnk(Args args);
 int RunUlog(Args args);
 int RunRun(Args args);
+int RunAccess(Args args);
+int RunAsUser(Args args);
 
 // Prints "usage: machine LINE" to standard error and returns 2.
 int Usage(const char* line);

@@ -19,9 +19,11 @@ int Usage(const char* line) {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: machine init | set NAME VALUE | get [NAME] | path WINPATH |\n"
+    "usage: machine init [--reset-acls] | set NAME VALUE | get [NAME] | path WINPATH |\n"
     "       reg query|add|delete KEY ... | attrib [+R|-R] WINPATH | acl WINPATH |\n"
-    "       lnk WINPATH | ulog WINPATH | run WINPATH [ARG...]\n";
+    "       access [--user[=NAME]|--admin|--writable-by-user[=NAME]] WINPATH |\n"
+    "       as-user [--user=NAME] COMMAND ARG... |\n"
+    "       lnk WINPATH | ulog WINPATH | run [--user[=NAME]] WINPATH [ARG...]\n";
 
 }  // namespace
 
@@ -43,6 +45,8 @@ int main(int argc, char** argv) {
     if (command == "lnk") return RunLnk(rest);
     if (command == "ulog") return RunUlog(rest);
     if (command == "run") return RunRun(rest);
+    if (command == "access") return RunAccess(rest);
+    if (command == "as-user") return RunAsUser(rest);
     std::cerr << kUsage;
     return 2;
 }

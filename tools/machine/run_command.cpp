@@ -1,6 +1,8 @@
-// machine run WINPATH [ARG...]: starts a program of the machine the way a
-// user does, by its Windows path or through a shortcut, waits for it and
-// ends with its exit code:
+// machine run [--user[=NAME]] WINPATH [ARG...]: starts a program of the
+// machine the way a user does, by its Windows path or through a shortcut,
+// waits for it and ends with its exit code. With --user the program runs as
+// the standard user (the machine's own unelevated, or account NAME), and so
+// does everything it starts:
 //   machine run "C:\Program Files (x86)\Quillon\Carpentix 7\Carpentix.exe" /Verbose
 //   machine run "C:\Users\Public\Desktop\Carpentix 7.10p.lnk"
 // A program runs in its own folder. A shortcut (".lnk", any letter case)
@@ -22,6 +24,7 @@
 #include "platform/error.h"
 #include "platform/handle.h"
 #include "platform/path.h"
+#include "platform/posix/access_token.h"
 #include "platform/process.h"
 #include "platform/sync.h"
 #include "platform/text.h"
@@ -32,7 +35,7 @@ namespace machine_tool {
 
 namespace {
 
-constexpr const char* kUsage = "run WINPATH [ARG...]";
+constexpr const char* kUsage = "run [--user[=NAME]] WINPATH [ARG...]";
 
 // What to start: the program, its whole command line, its current folder.
 struct Launch {
@@ -107,6 +110,12 @@ int Failed(const std::string& winpath, const std::string& problem) {
 }  // namespace
 
 int RunRun(Args args) {
+    if (!args.empty() && (args[0] == "--user" || args[0].rfind("--user=", 0) == 0)) {
+        // The tool itself becomes the user: it reads the shortcut and starts
+        // the program with that user's rights, which the program inherits.
+        platform::posix::security::LowerToStandardUser(args[0].size() > 7 ? args[0].substr(7) : "");
+        args = args.subspan(1);
+    }
     if (args.empty() || args[0].empty()) return Usage(kUsage);
     const std::wstring path = platform::Utf8ToWide(args[0]);
     const Args extra = args.subspan(1);

@@ -1,4 +1,5 @@
-// machine init, set, get and path.
+// machine init, set, get and path. `init --reset-acls` gives the system
+// folders of a machine made earlier the default access lists of a new one.
 
 #include <iostream>
 
@@ -12,8 +13,10 @@ namespace machine_tool {
 namespace posix = platform::posix;
 
 int RunInit(Args args) {
-    if (!args.empty()) return Usage("init");
+    const bool reset = args.size() == 1 && args[0] == "--reset-acls";
+    if (!args.empty() && !reset) return Usage("init [--reset-acls]");
     posix::EnsureMachine();
+    if (reset) posix::ResetAccessLists();
     std::cout << posix::MachineDirectory().string() << "\n";
     return 0;
 }
