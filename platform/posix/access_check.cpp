@@ -10,11 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kGenericRead = 0x80000000u;
-constexpr DWORD kGenericWrite = 0x40000000u;
-constexpr DWORD kGenericExecute = 0x20000000u;
-constexpr DWORD kGenericAll = 0x10000000u;
-constexpr DWORD kGenericBits = kGenericRead | kGenericWrite | kGenericExecute | kGenericAll;
 constexpr DWORD kEverything = FILE_ALL_ACCESS | WRITE_DAC | WRITE_OWNER;
 
 bool Matches(std::span<const BYTE> sid, BYTE type, const AccessToken& token, bool isOwner) {

@@ -24,6 +24,13 @@
 
 namespace platform::posix::security {
 
+// Generic rights, which entries may carry and the check maps to file rights.
+inline constexpr DWORD kGenericRead = 0x80000000u;
+inline constexpr DWORD kGenericWrite = 0x40000000u;
+inline constexpr DWORD kGenericExecute = 0x20000000u;
+inline constexpr DWORD kGenericAll = 0x10000000u;
+inline constexpr DWORD kGenericBits = kGenericRead | kGenericWrite | kGenericExecute | kGenericAll;
+
 // Specific file rights, as the DACL's masks spell them.
 inline constexpr DWORD kFileReadData = 0x0001;       // list a folder
 inline constexpr DWORD kFileWriteData = 0x0002;      // create a file in a folder

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/access_check.h"
 #include "platform/posix/security_accounts.h"
 #include "platform/posix/security_store.h"
 
@@ -43,18 +44,14 @@ namespace {
 constexpr BYTE kOi = OBJECT_INHERIT_ACE;
 constexpr BYTE kCi = CONTAINER_INHERIT_ACE;
 constexpr BYTE kIo = INHERIT_ONLY_ACE;
-constexpr DWORD kGenericAll = 0x10000000u;
-constexpr DWORD kGenericRead = 0x80000000u;
-constexpr DWORD kGenericWrite = 0x40000000u;
-constexpr DWORD kGenericExecute = 0x20000000u;
 constexpr DWORD kFull = FILE_ALL_ACCESS;
 constexpr DWORD kModify = 0x001301BF;
 constexpr DWORD kReadExecute = 0x001200A9;
-constexpr DWORD kAddFile = 0x0002;
-constexpr DWORD kAddFolder = 0x0004;
-constexpr DWORD kWriteEa = 0x0010;
-constexpr DWORD kTraverse = 0x0020;
-constexpr DWORD kWriteAttributes = 0x0100;
+constexpr DWORD kAddFile = kFileWriteData;
+constexpr DWORD kAddFolder = kFileAppendData;
+constexpr DWORD kWriteEa = kFileWriteEa;
+constexpr DWORD kTraverse = kFileExecute;
+constexpr DWORD kWriteAttributes = kFileWriteAttributes;
 constexpr DWORD kSynchronize = 0x00100000;
 
 // An entry of a default list; who is an SDDL alias, or TI (TrustedInstaller),

@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr DWORD kGenericBits = 0xF0000000u;
 constexpr BYTE kInheritMarks = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
 
 // CREATOR OWNER or CREATOR GROUP.
