@@ -137,8 +137,17 @@ LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM acce
     std::wstring target;
     if (const LONG error = Prepare(key, subKey, faults::Operation::RegistryOpen, base, names, target)) return error;
 
+    // Whether a key is to be made is asked first, outside the write
+    // transaction: a fault rule that holds the call must not hold the
+    // registry's write lock meanwhile.
     KeyId id = 0;
     std::wstring stored;
+    const LONG existing = registry::InTransaction(registry::Access::Read, [&](Store& store) {
+        return Walk(store, key, base, names, id, stored);
+    });
+    if (existing == Code(ERROR_FILE_NOT_FOUND)) {
+        if (const auto injected = InjectedFailure(faults::Operation::RegistryWrite, target)) return *injected;
+    }
     bool created = false;
     const LONG error = registry::InTransaction(registry::Access::Write, [&](Store& store) {
         if (const LONG failed = registry::Resolve(store, key, id)) return failed;
@@ -150,7 +159,6 @@ LONG RegCreateKeyExW(HKEY key, const wchar_t* subKey, DWORD options, REGSAM acce
                 continue;
             }
             if (!created) {
-                if (const auto injected = InjectedFailure(faults::Operation::RegistryWrite, target)) return *injected;
                 if (const LONG refused = registry::MayChangeKey(stored)) return refused;
                 created = true;
             }

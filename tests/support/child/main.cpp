@@ -13,6 +13,9 @@
 //                                  handle MS ms; exits with the count before
 //   print-command-line FILE        writes GetCommandLineW to FILE (UTF-8)
 //   write-cwd FILE                 writes the current folder to FILE
+//   make-folder FOLDER             creates FOLDER through the layer (where
+//                                  fault rules apply); exits 0, or with the
+//                                  last error
 //   console-report                 prints, a line each, the console mode of
 //                                  standard input, output and error ("in ok
 //                                  207", "out fail 6"), the answer to turning
@@ -47,6 +50,7 @@
 
 #include "platform/console.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/module.h"
 #include "platform/path.h"
 #include "platform/process.h"
@@ -234,6 +238,10 @@ int main(int argc, char** argv) {
     if (command == "write-cwd") {
         WriteText(arg(2), platform::GetCurrentDirectory());
         return 0;
+    }
+    if (command == "make-folder") {
+        if (platform::CreateDirectoryW(platform::Utf8ToWide(arg(2)).c_str())) return 0;
+        return static_cast<int>(platform::GetLastError());
     }
     return 100;
 }
