@@ -16,4 +16,10 @@ namespace app {
 // the list could not be made or written.
 bool ProtectForSystemAndAdministrators(const std::wstring& path, platform::BYTE aceFlags = 0);
 
+// Creates a folder that has that list, passed on to everything made in it,
+// from the moment it exists (nothing is inherited from its parent). False
+// with the last error of the creation (ERROR_ALREADY_EXISTS for a name
+// taken), or when the list cannot be made.
+bool CreateProtectedFolder(const std::wstring& path);
+
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/protected_access.h"
+#include "app/system_temporary_folder.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -41,6 +42,20 @@ std::wstring UuidText(std::array<std::byte, 16> bytes) {
     return text;
 }
 
+// The system's temporary folder into the buffer, when it leaves room for
+// the name. False with the last error.
+bool WorkFolderParent(std::array<wchar_t, platform::MAX_PATH>& buffer) {
+    const auto folder = app::SystemTemporaryFolder();
+    if (!folder) return false;
+    if (folder->size() > kLongestTemporaryPath) {
+        platform::SetLastError(platform::ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    std::copy(folder->begin(), folder->end(), buffer.begin());
+    buffer[folder->size()] = L'\0';
+    return true;
+}
+
 }  // namespace
 
 bool MakeTemporaryFolderName(std::wstring& temporaryFolder, std::wstring& errorText, RandomBytes random) {
@@ -50,6 +65,12 @@ bool MakeTemporaryFolderName(std::wstring& temporaryFolder, std::wstring& errorT
     // the system itself allows, and a buffer too small (length needed).
     if (length == 0 || length > kLongestTemporaryPath) {
         errorText = CallErrorText(L"GetTempPath");
+        return false;
+    }
+    // The user's own temporary folder is theirs to rename anything in; the
+    // work folder goes where they may only add names of their own.
+    if (!WorkFolderParent(buffer)) {
+        errorText = CallErrorText(L"CreateDirectory");
         return false;
     }
     std::array<std::byte, 16> bytes{};
@@ -69,18 +90,12 @@ TemporaryWorkFolder::TemporaryWorkFolder(std::wstring folder) : folder_(std::mov
 TemporaryWorkFolder::~TemporaryWorkFolder() { CleanUp(); }
 
 bool TemporaryWorkFolder::Create(std::wstring& errorText) {
-    // An existing name fails here too (ERROR_ALREADY_EXISTS): whatever is
-    // there was not made by this run.
-    if (!platform::CreateDirectoryW(folder_.c_str())) {
+    // The list is given with the creation: there is no moment when the
+    // folder exists with what its parent passes on. An existing name fails
+    // here too (ERROR_ALREADY_EXISTS): whatever is there was not made by
+    // this run.
+    if (!app::CreateProtectedFolder(folder_)) {
         errorText = CallErrorText(L"CreateDirectory");
-        return false;
-    }
-    constexpr platform::BYTE kPassedOn = platform::OBJECT_INHERIT_ACE | platform::CONTAINER_INHERIT_ACE;
-    if (!app::ProtectForSystemAndAdministrators(folder_, kPassedOn)) {
-        errorText = CallErrorText(L"SetFileSecurity");
-        const DWORD error = platform::GetLastError();
-        platform::RemoveDirectoryW(folder_.c_str());
-        platform::SetLastError(error);
         return false;
     }
     created_ = true;

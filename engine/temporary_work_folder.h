@@ -1,7 +1,10 @@
-// The run's private work folder below the user's temporary folder: the
-// pieces needed only while the installation runs (the graphics runtime
-// setup) are extracted into it, and it goes away with them when the run
-// ends, successful or not. Nothing of it reaches the journal.
+// The run's private work folder: the pieces needed only while the
+// installation runs (the graphics runtime setup) are extracted into it, and
+// it goes away with them when the run ends, successful or not. Nothing of it
+// reaches the journal. It lies in the system's temporary folder
+// (<Windows>\Temp), not the user's: the user owns their temporary folder and
+// could rename the work folder away and put their own library in its place,
+// which the elevated run would then load.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +26,12 @@ using RandomBytes = bool (*)(std::span<std::byte> buffer);
 // would land in the user's temporary folder itself.
 inline constexpr std::size_t kLongestTemporaryPath = 213;
 
-// Sets temporaryFolder to the user's temporary folder joined with
-// "quillon_{<random version-4 UUID>}". Nothing is created. False, with
-// temporaryFolder unchanged and an error text "%08x (<call>)" of the
-// thread's last error and the call that failed, when there is no usable
-// temporary folder (GetTempPath) or no random bytes (BCryptGenRandom).
+// Sets temporaryFolder to "<Windows>\Temp\quillon_{<random version-4
+// UUID>}". Nothing is created. False, with temporaryFolder unchanged and an
+// error text "%08x (<call>)" of the thread's last error and the call that
+// failed, when the user has no usable temporary folder (GetTempPath, still
+// asked first), the system's cannot be named (CreateDirectory), or there are
+// no random bytes (BCryptGenRandom).
 bool MakeTemporaryFolderName(std::wstring& temporaryFolder, std::wstring& errorText,
                              RandomBytes random = platform::GenerateRandom);
 
@@ -43,10 +47,10 @@ public:
     ~TemporaryWorkFolder();
 
     // Creates the folder with an access list of SYSTEM and Administrators
-    // only, not inherited, passed on to what is extracted into it. False
-    // with an error text "%08x (<call>)" when a file or folder of that name
-    // exists already (never used then), or the folder cannot be made or
-    // protected (it is removed again).
+    // only, given at the creation, not inherited, passed on to what is
+    // extracted into it. False with an error text "%08x (CreateDirectory)"
+    // when a file or folder of that name exists already (never used then),
+    // or the folder cannot be made.
     bool Create(std::wstring& errorText);
 
     // A file extracted into the folder, in extraction order.

@@ -94,7 +94,11 @@ bool FlushFileBuffers(HANDLE file);
 bool SetEndOfFile(HANDLE file);
 bool GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 
-bool CreateDirectoryW(const wchar_t* path);
+struct SECURITY_ATTRIBUTES;  // platform/security.h
+// With attributes naming a security descriptor, the folder has that
+// descriptor from the moment its name exists (a protected list takes nothing
+// from the folder above); without, it inherits as usual.
+bool CreateDirectoryW(const wchar_t* path, const SECURITY_ATTRIBUTES* attributes = nullptr);
 bool RemoveDirectoryW(const wchar_t* path);
 bool DeleteFileW(const wchar_t* path);
 // Fault rules of moves and copies are matched against the source path.

@@ -299,6 +299,16 @@ void EnsureLocked(SettingsCache& cache) {
         // Z: shows the host's own files, so programs outside the machine
         // (the build folder, for one) still have a Windows path.
         fs::create_directory_symlink("/", cache.directory / "drive_z", ec);
+    } else if (!fs::exists(cache.directory / kAccessModelFile, ec) &&
+               fs::is_directory(cache.directory / "drive_c", ec)) {
+        // A machine made before the default lists gets the system folders
+        // it lacks (Windows\Temp, where the installer works) with their
+        // lists; what it has keeps its own. A newer machine has them all,
+        // unless someone took one away on purpose.
+        const auto values = ReadSettingsFile(file);
+        const auto user = values.find("user.name");
+        security::ApplySystemFolderLists(cache.directory / "drive_c",
+                                         user != values.end() ? user->second : ComputeDefault("user.name"), false);
     }
     cache.ensured = true;
 }

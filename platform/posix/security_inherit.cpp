@@ -132,6 +132,40 @@ void InheritOnCreate(int folderFd, const fs::path& folderHost, int entryFd, bool
     RestoreStoredFd(entryFd, ToSelfRelative(*inherited));
 }
 
+Descriptor DescriptorGivenAtCreation(int folderFd, const fs::path& folderHost, const Descriptor& given,
+                                     bool container) {
+    Descriptor created;
+    created.owner = given.owner ? *given.owner : ProcessOwnerSid();
+    created.group = given.group;
+    std::optional<Descriptor> above;
+    if (auto stored = ReadStoredFd(folderFd)) above = ParseSelfRelative(*stored);
+    if (!above) above = EffectiveDescriptor(folderHost, true);
+    const auto inherited = above ? InheritedDescriptor(*above, container, *created.owner) : std::nullopt;
+    if (!given.daclPresent()) {
+        if (inherited) {
+            created.control = inherited->control;
+            created.dacl = inherited->dacl;
+        }
+        return created;
+    }
+    const bool isProtected = (given.control & SE_DACL_PROTECTED) != 0;
+    created.control = static_cast<WORD>(SE_DACL_PRESENT | (isProtected ? SE_DACL_PROTECTED : SE_DACL_AUTO_INHERITED));
+    if (!given.dacl) return created;  // a null DACL stays one
+    // The given entries are the object's own; unless the list is protected,
+    // what the folder passes on follows them.
+    std::vector<Bytes> aces;
+    for (const auto& ace : AcesOf(*given.dacl)) {
+        Bytes own(ace.begin(), ace.end());
+        own[1] = static_cast<BYTE>(own[1] & ~INHERITED_ACE);
+        aces.push_back(std::move(own));
+    }
+    if (!isProtected && inherited && inherited->dacl) {
+        for (const auto& ace : AcesOf(*inherited->dacl)) aces.emplace_back(ace.begin(), ace.end());
+    }
+    created.dacl = MakeAcl(static_cast<BYTE>((*given.dacl)[0]), aces);
+    return created;
+}
+
 void CreateFoldersInheriting(const fs::path& drive, const fs::path& host, bool rewrite) {
     std::error_code ec;
     const fs::path normal = host.lexically_normal();

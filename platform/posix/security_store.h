@@ -41,6 +41,14 @@ void InheritOnCreate(int folderFd, const std::filesystem::path& folderHost, int 
 void InheritOnCreate(int folderFd, const std::filesystem::path& folderHost, int entryFd, bool container,
                      const Bytes& owner);
 
+// What a file or folder created with a descriptor (CreateDirectoryW's
+// security attributes) receives: the given owner (else the creator's) and
+// entries; unless the given list is protected, followed by what its folder
+// (folderFd, at folderHost) passes on. Without a DACL given, the inherited
+// one.
+Descriptor DescriptorGivenAtCreation(int folderFd, const std::filesystem::path& folderHost, const Descriptor& given,
+                                     bool container);
+
 // Creates the missing folders of host below the drive folder one by one,
 // each inheriting from the one above and owned as it (the machine's default
 // layout). With rewrite, existing folders on the way get the inherited list

@@ -1,5 +1,5 @@
-// The run's temporary work folder: its name below the user's temporary
-// folder, the temporary folders and random failures that stop the run, the
+// The run's temporary work folder: its name below the system's temporary
+// folder, the user's temporary folders and random failures that stop the run, the
 // folder the run creates for itself and never takes over, and its clean-up.
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/handle.h"
+#include "platform/shell.h"
 #include "platform/text.h"
 #include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
@@ -55,10 +56,11 @@ std::string TemporaryFolderOfLength(std::size_t length) {
     return path;
 }
 
-std::wstring UserTemporaryFolder() {
+// "<Windows>\\Temp\\", where the work folder goes.
+std::wstring SystemTemporaryFolder() {
     wchar_t buffer[platform::MAX_PATH] = {};
-    const platform::DWORD length = platform::GetTempPathW(platform::MAX_PATH, buffer);
-    return std::wstring(buffer, length);
+    if (platform::SHGetFolderPathW(nullptr, platform::CSIDL_WINDOWS, nullptr, 0, buffer) != platform::S_OK) return {};
+    return std::wstring(buffer) + L"\\Temp\\";
 }
 
 class TemporaryWorkFolderTest : public testing_support::MachineTest {
@@ -73,7 +75,7 @@ protected:
     bool Exists(const std::wstring& path) const { return fs::exists(host(path)); }
 };
 
-TEST_F(TemporaryWorkFolderTest, TheNameIsAVersion4UuidInTheUsersTemporaryFolder) {
+TEST_F(TemporaryWorkFolderTest, TheNameIsAVersion4UuidInTheSystemsTemporaryFolder) {
     struct Case {
         engine::RandomBytes random;
         const wchar_t* name;
@@ -87,14 +89,14 @@ TEST_F(TemporaryWorkFolderTest, TheNameIsAVersion4UuidInTheUsersTemporaryFolder)
         std::wstring folder;
         std::wstring error;
         ASSERT_TRUE(MakeTemporaryFolderName(folder, error, c.random));
-        EXPECT_EQ(folder, UserTemporaryFolder() + c.name);
+        EXPECT_EQ(folder, SystemTemporaryFolder() + c.name);
     }
 
     const std::wstring first = Named();
     const std::wstring second = Named();
     EXPECT_NE(first, second);
     const std::wregex form(L"quillon_\\{[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\}");
-    EXPECT_TRUE(std::regex_match(first.substr(UserTemporaryFolder().size()), form)) << platform::WideToUtf8(first);
+    EXPECT_TRUE(std::regex_match(first.substr(SystemTemporaryFolder().size()), form)) << platform::WideToUtf8(first);
 }
 
 TEST_F(TemporaryWorkFolderTest, ATemporaryFolderWithoutRoomForTheNameStopsTheRun) {
@@ -121,7 +123,7 @@ TEST_F(TemporaryWorkFolderTest, ATemporaryFolderWithoutRoomForTheNameStopsTheRun
         const bool named = MakeTemporaryFolderName(folder, error);
         EXPECT_EQ(named, *c.error == L'\0') << c.temp;
         if (named) {
-            EXPECT_EQ(folder.size(), 259u) << c.temp;
+            EXPECT_EQ(folder.rfind(SystemTemporaryFolder(), 0), 0u) << c.temp;
         } else {
             EXPECT_EQ(error, c.error) << c.temp;
             EXPECT_EQ(folder, L"earlier") << c.temp;

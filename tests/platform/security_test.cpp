@@ -357,6 +357,49 @@ TEST_F(SecurityFileTest, EachInheritanceFlagReachesFilesAndFoldersByTheRules) {
     }
 }
 
+TEST_F(SecurityFileTest, AFolderCreatedWithADescriptorHasItFromTheStart) {
+    SKIP_UNDER_WINE(kNoFileDescriptors);
+    const Sid users = Users();
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Data"));
+    struct Case {
+        const char* name;
+        SECURITY_DESCRIPTOR_CONTROL control;
+        const char* sddl;
+    };
+    const std::vector<Case> cases{
+        {"protected: nothing comes from the folder above", SE_DACL_PROTECTED, "D:P(A;OICI;FA;;;BU)"},
+        {"not protected: what the folder passes on follows", 0,
+         "D:AI(A;OICI;FA;;;BU)(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;ID;0x1301bf;;;AU)"
+         "(A;OICIIOID;SDGXGWGR;;;AU)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto acl = MakeAcl({{ACCESS_ALLOWED_ACE_TYPE, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE, FILE_ALL_ACCESS,
+                             users.get()}});
+        alignas(void*) std::array<BYTE, SECURITY_DESCRIPTOR_MIN_LENGTH> descriptor{};
+        ASSERT_TRUE(InitializeSecurityDescriptor(descriptor.data(), SECURITY_DESCRIPTOR_REVISION));
+        ASSERT_TRUE(SetSecurityDescriptorDacl(descriptor.data(), true, reinterpret_cast<PACL>(acl.data()), false));
+        ASSERT_TRUE(SetSecurityDescriptorControl(descriptor.data(), SE_DACL_PROTECTED, c.control));
+        SECURITY_ATTRIBUTES attributes;
+        attributes.lpSecurityDescriptor = descriptor.data();
+        RemoveDirectoryW(L"C:\\Data\\Work");
+        ASSERT_TRUE(CreateDirectoryW(L"C:\\Data\\Work", &attributes));
+        EXPECT_EQ(Sddl(L"C:\\Data\\Work"), c.sddl);
+        // A taken name is refused and keeps what it had.
+        EXPECT_FALSE(CreateDirectoryW(L"C:\\Data\\Work", &attributes));
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    }
+    // Nothing else is left in the folder.
+    WIN32_FIND_DATAW found;
+    const HANDLE find = FindFirstFileW(L"C:\\Data\\*", &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::vector<std::wstring> names{found.cFileName};
+    while (FindNextFileW(find, &found)) names.emplace_back(found.cFileName);
+    FindClose(find);
+    std::erase_if(names, [](const std::wstring& n) { return n == L"." || n == L".."; });
+    EXPECT_EQ(names, std::vector<std::wstring>{L"Work"});
+}
+
 TEST_F(SecurityFileTest, ACopyTakesTheSecurityOfWhereItLandsAndAMoveKeepsItsOwn) {
     SKIP_UNDER_WINE(kNoFileDescriptors);
     const Sid users = Users();

@@ -1,0 +1,93 @@
+// The elevated installer against a hostile standard user of the same
+// machine: the test holds the installer at the moment that matters (a pause
+// fault rule) and attacks as that user would (machine as-user), then lets
+// the installer go on.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/installer_fixture.h"
+
+namespace e2e {
+namespace {
+
+const std::string kQuickInstall = "press next\npress next\npress next\npress next\npress exit\n";
+
+// Creates the file that releases a held call when it goes out of scope.
+struct ReleaseAtEnd {
+    fs::path file;
+    ~ReleaseAtEnd() { std::ofstream(file) << ""; }
+};
+
+class ElevatedRunTest : public InstallerRunTest {
+protected:
+    // What the user tries while the installer is held before loading the
+    // runtime setup library from its work folder.
+    void Attack();
+
+    ProgramResult machine(const std::vector<std::string>& args) {
+        return testing_support::RunProgram(BuildDirectory() / "tools" / "machine", args);
+    }
+
+    // Waits up to a minute for a host file.
+    static bool WaitFor(const fs::path& file) {
+        for (int i = 0; i < 1200 && !fs::exists(file); ++i) std::this_thread::sleep_for(50ms);
+        return fs::exists(file);
+    }
+
+    // The run's work folder in the system's temporary folder; empty when
+    // there is none.
+    std::string WorkFolder() const {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(host(L"C:\\Windows\\Temp"), ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("quillon_{", 0) == 0) return "C:\\Windows\\Temp\\" + name;
+        }
+        return {};
+    }
+};
+
+TEST_F(ElevatedRunTest, TheRuntimeSetupsFolderCannotBeSwappedBeforeItsLibraryIsLoaded) {
+    const fs::path release = work() / "go";
+    ::setenv("INSTALLER_FAULTS", ("module-load:1:pause:" + release.string() + ":C:\\Windows\\Temp\\quillon_").c_str(),
+             1);
+    auto installer = StartInstaller("installer", kQuickInstall);
+    ::unsetenv("INSTALLER_FAULTS");
+    {
+        // Whatever fails below, the installer is let go at the end of the attack.
+        const ReleaseAtEnd letGo{release};
+        ASSERT_TRUE(WaitFor(fs::path(release) += ".reached")) << "the installer never came to load the library";
+        Attack();
+    }
+    const auto result = installer->Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string text = ReadText(transcript());
+    EXPECT_TRUE(text.ends_with("frame-end: 1\n")) << text;
+    // The work folder is gone with the run; the user's own folder stays.
+    EXPECT_EQ(WorkFolder(), "");
+    EXPECT_TRUE(fs::is_directory(host(L"C:\\Windows\\Temp\\planted")));
+}
+
+void ElevatedRunTest::Attack() {
+    const std::string folder = WorkFolder();
+    ASSERT_FALSE(folder.empty());
+    // The user is at work in the shared temporary folder...
+    EXPECT_EQ(machine({"as-user", "mkdir", "C:\\Windows\\Temp\\planted"}).exitCode, 0);
+    // ...but can neither move the work folder away nor put anything into it.
+    const auto renamed = machine({"as-user", "rename", folder, "C:\\Windows\\Temp\\moved"});
+    EXPECT_EQ(renamed.err, "machine: as-user rename: error 5\n");
+    const auto planted = machine({"as-user", "write", folder + "\\DSetup.dll", "the user's library"});
+    EXPECT_EQ(planted.err, "machine: as-user write: error 5\n");
+    EXPECT_EQ(machine({"as-user", "mkdir", folder + "\\x"}).exitCode, 1);
+    EXPECT_EQ(machine({"access", "--writable-by-user", folder}).out, "");
+}
+
+}  // namespace
+}  // namespace e2e
