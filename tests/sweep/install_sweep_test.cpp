@@ -56,6 +56,9 @@ std::wstring TempPath() {
     return std::wstring(path.data(), length);
 }
 
+// Where the run's work folder is made: the system's temporary folder.
+std::wstring WorkFolderParent() { return ShellFolder(platform::CSIDL_WINDOWS) + L"\\Temp\\"; }
+
 bool IsTemporary(const PackageEntry& entry) { return entry.kind == "TemporaryFile"; }
 
 // The folder an entry goes to on this machine; the temporary work folder's
@@ -99,7 +102,7 @@ std::pair<std::wstring, unsigned> EntryTarget(const FaultPoint& point, std::uint
         writes += calls.writes;
         reads += calls.reads;
     }
-    const std::wstring prefix = IsTemporary(target) ? TempPath() + L"quillon_{" : TargetPath(target);
+    const std::wstring prefix = IsTemporary(target) ? WorkFolderParent() + L"quillon_{" : TargetPath(target);
     if (point.operation == "file-create") return {prefix, creates + 1};
     if (point.operation == "file-read") return {prefix, reads + 1};
     const unsigned within = point.call == Call::First ? 1 : point.call == Call::Middle ? (calls.writes + 1) / 2
