@@ -1,13 +1,14 @@
-// Backups of replaced files: fresh names in the user's temporary folder,
-// and moving or copying a file there with its attributes.
+// Backups of replaced files: fresh names in the run's backup folder, and
+// moving or copying a file there with its attributes.
 //
-// The temporary folder is the user's: a non-elevated program of the same
-// user may rename, replace or plant anything in it. So a backup name is
-// never freed and written again by name: the reserved file is written into
-// (a copy), or replaced by a rename (a move), and what ends up under the
-// name is checked to be the file the journal meant.
+// The backup folder is closed to the user (backup_folder.h). A backup name
+// is all the same never freed and written again by name: the reserved file
+// is written into (a copy), or replaced by a rename (a move), and what ends
+// up under the name is checked to be the file the journal meant.
 
 #include "journal/change_journal.h"
+
+#include <cstddef>
 
 #include "journal/backup_security.h"
 #include "journal/file_identity.h"
@@ -20,19 +21,16 @@ namespace {
 
 using platform::DWORD;
 
-// Longest temporary folder that still leaves room in a MAX_PATH buffer for
-// the unique file name ("quXXXX.TMP" and more).
-constexpr DWORD kLongestTempFolder = 246;
+// Longest folder that still leaves room in a MAX_PATH buffer for the
+// unique file name ("quXXXX.TMP" and more).
+constexpr std::size_t kLongestFolder = 246;
 
 // A fresh "qu" file that the system made (empty, exclusively) in the
-// temporary folder; empty on failure.
-std::wstring ReserveTempFile() {
-    wchar_t folder[platform::MAX_PATH] = {};
-    const DWORD length = platform::GetTempPathW(platform::MAX_PATH, folder);
-    if (length == 0 || length > kLongestTempFolder) return {};
-
+// folder; empty on failure.
+std::wstring ReserveTempFile(const std::wstring& folder) {
+    if (folder.empty() || folder.size() > kLongestFolder) return {};
     wchar_t name[platform::MAX_PATH] = {};
-    if (platform::GetTempFileNameW(folder, L"qu", 0, name) == 0) return {};
+    if (platform::GetTempFileNameW(folder.c_str(), L"qu", 0, name) == 0) return {};
     return name;
 }
 
@@ -49,8 +47,8 @@ struct Reservation {
     FileIdentity identity;
 };
 
-std::optional<Reservation> ReserveProtectedFile() {
-    Reservation reserved{ReserveTempFile(), {}};
+std::optional<Reservation> ReserveProtectedFile(const std::wstring& folder) {
+    Reservation reserved{ReserveTempFile(folder), {}};
     if (reserved.name.empty()) return std::nullopt;
     const auto identity = ProtectBackup(reserved.name) ? IdentityOf(reserved.name) : std::nullopt;
     if (!identity) {
@@ -108,11 +106,13 @@ std::optional<FileIdentity> MoveInto(const std::wstring& path, const Reservation
 }  // namespace
 
 std::wstring CChangeJournal::NewBackupName() {
-    const std::wstring name = ReserveTempFile();
+    const std::wstring name = ReserveTempFile(backupFolder_.Get());
     // The system made the file to reserve the name; only the name is wanted.
     if (!name.empty()) platform::DeleteFileW(name.c_str());
     return name;
 }
+
+void CChangeJournal::ForgetUnusedBackupFolder() { backupFolder_.RemoveIfEmpty(); }
 
 std::optional<FileBackup> CChangeJournal::MakeBackup(const std::wstring& path, bool copy) {
     // A folder is never backed up as a file: moving it would carry the
@@ -124,14 +124,20 @@ std::optional<FileBackup> CChangeJournal::MakeBackup(const std::wstring& path, b
     FileBackup backup;
     backup.originalSecurity = ReadDaclSecurity(path);
     if (backup.originalSecurity.empty()) return std::nullopt;
-    const auto reserved = ReserveProtectedFile();
-    if (!reserved) return std::nullopt;
+    const auto reserved = ReserveProtectedFile(backupFolder_.Get());
+    if (!reserved) {
+        ForgetUnusedBackupFolder();
+        return std::nullopt;
+    }
 
     // Read-only, hidden or system files cannot be moved or copied as they are.
     platform::SetFileAttributesW(path.c_str(), platform::FILE_ATTRIBUTE_NORMAL);
     const auto identity = copy ? CopyInto(path, *reserved) : MoveInto(path, *reserved);
     if (known && (copy || !identity)) platform::SetFileAttributesW(path.c_str(), attributes);
-    if (!identity) return std::nullopt;
+    if (!identity) {
+        ForgetUnusedBackupFolder();
+        return std::nullopt;
+    }
     if (known) platform::SetFileAttributesW(reserved->name.c_str(), attributes);
     backup.path = reserved->name;
     backup.identity = *identity;

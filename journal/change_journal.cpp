@@ -146,6 +146,7 @@ void CChangeJournal::Rollback() {
     }
     entries_.clear();
     entryOpen_ = false;
+    ForgetUnusedBackupFolder();
 }
 
 bool CChangeJournal::WasInstalledEarlier(const std::wstring& path) const {

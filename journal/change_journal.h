@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/install_state.h"
+#include "journal/backup_folder.h"
 #include "journal/change_entry.h"
 #include "platform/registry.h"
 
@@ -45,12 +46,14 @@ public:
     bool WasInstalledEarlier(const std::wstring& path) const;
     bool HasEarlierSuccess(ChangeKind kind) const;
 
-    // A backup of the file (moved or copied away) in the temporary folder,
-    // closed to the user; nullopt when none could be made, and always for a
+    // A backup of the file (moved or copied away) in the run's backup
+    // folder, closed to the user (backup_folder.h); nullopt when none could be made, and always for a
     // folder, which is never moved or copied as a backup.
     std::optional<FileBackup> MakeBackup(const std::wstring& path, bool copy);
-    // A fresh temporary file name that no file bears; empty on failure.
+    // A fresh name in the backup folder that no file bears; empty on failure.
     std::wstring NewBackupName();
+    // Removes the backup folder when nothing was put in it after all.
+    void ForgetUnusedBackupFolder();
 
     // The uninstall log: written at the end of a successful run (merging the
     // earlier entries; every backup is deleted), read at start-up into the
@@ -75,6 +78,7 @@ private:
     std::wstring earlierInstallFolder_;
     std::wstring earlierShortcutFolder_;
     std::wstring earlierInstallText_;
+    BackupFolder backupFolder_;
 };
 
 // "Software\Microsoft\Windows\CurrentVersion\Uninstall", below

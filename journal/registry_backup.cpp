@@ -78,7 +78,10 @@ void CChangeJournal::RecordRegistryKey(platform::HKEY existingKey) {
     // before, and whatever is planted there meanwhile makes the save fail
     // instead of being written through.
     const std::wstring hive = NewBackupName();
-    if (hive.empty()) return;
+    if (hive.empty()) {
+        ForgetUnusedBackupFolder();
+        return;
+    }
 
     platform::LONG saved = platform::ERROR_SUCCESS;
     {
@@ -88,6 +91,7 @@ void CChangeJournal::RecordRegistryKey(platform::HKEY existingKey) {
     if (saved != platform::ERROR_SUCCESS) {
         // A file that was there before the save is someone else's.
         if (!IsExistingFileError(saved)) DeleteHiveFile(hive);
+        ForgetUnusedBackupFolder();
         return;
     }
     // Closed to the user before anything relies on it, and identified, so
@@ -95,6 +99,7 @@ void CChangeJournal::RecordRegistryKey(platform::HKEY existingKey) {
     const auto identity = ProtectBackup(hive) ? IdentityOf(hive) : std::nullopt;
     if (!identity) {
         DeleteHiveFile(hive);
+        ForgetUnusedBackupFolder();
         return;
     }
     entry.backupPath = hive;

@@ -153,6 +153,7 @@ bool CChangeJournal::WriteLog(const std::wstring& logPath, const std::wstring& i
     }
 
     DeleteBackups(entries_);
+    ForgetUnusedBackupFolder();
     return written;
 }
 

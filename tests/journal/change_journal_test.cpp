@@ -15,7 +15,9 @@
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/path.h"
+#include "platform/shell.h"
 #include "platform/text.h"
+#include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/machine_snapshot.h"
 #include "tests/support/wine.h"
@@ -42,10 +44,11 @@ protected:
 
     bool Exists(const std::wstring& path) const { return std::filesystem::exists(host(path)); }
 
-    static std::wstring TempFolder() {
-        wchar_t buffer[platform::MAX_PATH] = {};
-        platform::GetTempPathW(platform::MAX_PATH, buffer);
-        return buffer;
+    // Where the run's backup folders are made: "<Windows>\\Temp\\quillon_backup_".
+    static std::wstring BackupFolderPrefix() {
+        wchar_t windows[platform::MAX_PATH] = {};
+        platform::SHGetFolderPathW(nullptr, platform::CSIDL_WINDOWS, nullptr, 0, windows);
+        return std::wstring(windows) + L"\\Temp\\quillon_backup_";
     }
 
     static std::vector<std::wstring> Paths(const CChangeJournal& journal) {
@@ -134,8 +137,9 @@ TEST_P(FileBackupTest, BackupKeepsContentAndAttributesAndRollbackPutsItBack) {
     const ChangeEntry entry = journal.entries().back();
     ASSERT_FALSE(entry.backupPath.empty());
     EXPECT_FALSE(entry.unsavedOriginal);
-    // A fresh name in the temporary folder with the system's prefix.
-    EXPECT_TRUE(platform::EqualsIgnoreCase(entry.backupPath.substr(0, TempFolder().size()), TempFolder()));
+    // A fresh name with the system's prefix in the run's backup folder.
+    EXPECT_TRUE(platform::EqualsIgnoreCase(entry.backupPath.substr(0, BackupFolderPrefix().size()),
+                                           BackupFolderPrefix()));
     EXPECT_TRUE(std::wstring(platform::PathFindFileNameW(entry.backupPath.c_str())).starts_with(L"qu"));
     EXPECT_EQ(readFile(entry.backupPath), "earlier");
     EXPECT_EQ(Attributes(entry.backupPath), GetParam().attributes);
@@ -225,37 +229,24 @@ INSTANTIATE_TEST_SUITE_P(Ends, FolderTargetTest,
                                          FolderTargetCase{"copy_logged", true, true}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// A temporary folder too long for a unique name beside it: no backup at
-// all, and Rollback leaves the original where it is.
-TEST_F(JournalTest, TooLongTemporaryFolderGivesNoBackupAndRollbackKeepsTheOriginal) {
+// Backups never go to the user's temporary folder, which the user could
+// change under the elevated run: without one, they are made all the same,
+// in a folder closed to the user that goes with them.
+TEST_F(JournalTest, BackupsLieInAFolderOfTheirOwnClosedToTheUser) {
     SKIP_UNLESS_SETTINGS_ARE_OWN();
-    const std::wstring longTemp = L"C:\\T\\" + std::wstring(242, L'x');  // 247 with its backslash
-    ASSERT_TRUE(testing_support::MachineTest::setSetting("temp", platform::WideToUtf8(longTemp)));
-    std::filesystem::create_directories(host(longTemp));
-    ASSERT_EQ(TempFolder().size(), 248u);
-    EXPECT_EQ(journal.NewBackupName(), L"");
-
+    ASSERT_TRUE(testing_support::MachineTest::setSetting("temp", "none"));
     const std::wstring path = L"C:\\Prog\\data.lib";
-    Place(path, "earlier", FILE_ATTRIBUTE_READONLY);
+    Place(path, "earlier");
     const auto before = testing_support::TakeSnapshot();
-    journal.RecordFile(path, 3, true);
-    EXPECT_TRUE(journal.entries().back().backupPath.empty());
-    EXPECT_TRUE(journal.entries().back().unsavedOriginal);
-    // The write fails on the read-only file: the run is rolled back.
+    journal.RecordFile(path, 3, false);
+    const std::wstring backup = journal.entries().back().backupPath;
+    ASSERT_FALSE(backup.empty());
+    const std::wstring folder = backup.substr(0, backup.rfind(L'\\'));
+    EXPECT_EQ(testing_support::DaclText(folder), "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
     journal.Commit(false);
     journal.Rollback();
+    EXPECT_EQ(readFile(path), "earlier");
     EXPECT_EQ(testing_support::Difference(before, testing_support::TakeSnapshot()), "");
-}
-
-TEST_F(JournalTest, TemporaryFolderOfExactly246CharactersStillTakesBackups) {
-    SKIP_UNLESS_SETTINGS_ARE_OWN();
-    const std::wstring temp = L"C:\\T\\" + std::wstring(240, L'x');  // 246 with its backslash
-    ASSERT_TRUE(testing_support::MachineTest::setSetting("temp", platform::WideToUtf8(temp)));
-    std::filesystem::create_directories(host(temp));
-    ASSERT_EQ(TempFolder().size(), 246u);
-    const std::wstring name = journal.NewBackupName();
-    EXPECT_FALSE(name.empty());
-    EXPECT_FALSE(Exists(name));
 }
 
 // --- Commit ---

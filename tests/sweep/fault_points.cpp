@@ -71,8 +71,8 @@ void AddExtractionPoints(const std::vector<PackageEntry>& entries, std::vector<F
 }
 
 // The attributes of the user's own file while it is copied aside, and of
-// the copy in the temporary folder: a copy that keeps other attributes
-// still restores the file.
+// the copy in the backup folder: a copy that keeps other attributes still
+// restores the file.
 void AddOwnFilePoints(std::vector<FaultPoint>& points) {
     for (const unsigned nth : {1u, 2u}) {
         FaultPoint point = Fixed("OwnDataFile_SetAttributes" + std::to_string(nth), "set-attributes", {}, nth,
@@ -80,7 +80,7 @@ void AddOwnFilePoints(std::vector<FaultPoint>& points) {
         point.ownFile = true;
         points.push_back(point);
     }
-    points.push_back(Fixed("OwnDataFileCopy_SetAttributes", "set-attributes", L"<TempPath>qu", 1, Outcome::Completes));
+    points.push_back(Fixed("OwnDataFileCopy_SetAttributes", "set-attributes", L"<Backups>", 1, Outcome::Completes));
 }
 
 void AddShortcutPoints(std::vector<FaultPoint>& points) {

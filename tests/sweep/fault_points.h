@@ -25,7 +25,7 @@ struct FaultPoint {
     std::string name;
     std::string operation;  // as the fault rules name it: file-write, registry-open...
     // The rule's path: a package entry's target, else a fixed path in which
-    // "<TempPath>" stands for the user's temporary folder.
+    // "<Backups>" stands for the start of the run's backup folders' paths.
     std::optional<std::size_t> entry;
     Call call = Call::First;
     std::wstring path;

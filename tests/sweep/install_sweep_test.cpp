@@ -50,13 +50,8 @@ std::wstring ShellFolder(int csidl) {
     return path.data();
 }
 
-std::wstring TempPath() {
-    std::array<wchar_t, platform::MAX_PATH> path{};
-    const platform::DWORD length = platform::GetTempPathW(static_cast<platform::DWORD>(path.size()), path.data());
-    return std::wstring(path.data(), length);
-}
-
-// Where the run's work folder is made: the system's temporary folder.
+// Where the run's work folder and backup folder are made: the system's
+// temporary folder.
 std::wstring WorkFolderParent() { return ShellFolder(platform::CSIDL_WINDOWS) + L"\\Temp\\"; }
 
 bool IsTemporary(const PackageEntry& entry) { return entry.kind == "TemporaryFile"; }
@@ -119,8 +114,8 @@ std::string RuleFor(const FaultPoint& point, const std::wstring& ownFile) {
         const std::uint64_t dataOffset = sweep::ListedDataOffset(BuildDirectory() / "tools" / "pkgtool",
                                                                  BuildDirectory() / "product" / "Carpentix.package");
         std::tie(path, nth) = EntryTarget(point, dataOffset);
-    } else if (path.starts_with(L"<TempPath>")) {
-        path = TempPath() + path.substr(std::wstring_view(L"<TempPath>").size());
+    } else if (path.starts_with(L"<Backups>")) {
+        path = WorkFolderParent() + L"quillon_backup_" + path.substr(std::wstring_view(L"<Backups>").size());
     }
     return point.operation + ":" + std::to_string(nth) + ":" + std::to_string(kInjectedError) + ":" +
            platform::WideToUtf8(path);
