@@ -104,6 +104,7 @@ bool InstallSequence::DoInstall(InstallPage& page) {
         page.SetWaitCursor(false);
         return false;
     }
+    work.RecordExtracted();
     const ExtractedPrograms programs = callback.programs();
     MakeReadOnly(programs.mainProgram);
     MakeReadOnly(programs.uninstaller);

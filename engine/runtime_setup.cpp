@@ -68,16 +68,20 @@ GraphicsRuntimeSetup::GraphicsRuntimeSetup(const TemporaryWorkFolder& workFolder
     // A library anywhere else, or in a folder another program may have
     // made, is never run with the installer's rights.
     if (!workFolder.created()) return;
+    auto held = workFolder.HoldExtracted();
+    if (!held) return;
+    held_ = std::move(*held);
     const std::wstring library = folder_ + L"\\" + kRuntimeSetupLibrary;
     module_ = platform::LoadLibraryW(library.c_str());
-    if (module_ != nullptr && !InstalledRuntimeQualifies(module_)) {
-        platform::FreeLibrary(module_);
-        module_ = nullptr;
-    }
+    if (module_ == nullptr || !InstalledRuntimeQualifies(module_)) Release();
 }
 
-GraphicsRuntimeSetup::~GraphicsRuntimeSetup() {
+GraphicsRuntimeSetup::~GraphicsRuntimeSetup() { Release(); }
+
+void GraphicsRuntimeSetup::Release() {
     if (module_ != nullptr) platform::FreeLibrary(module_);
+    module_ = nullptr;
+    held_.clear();
 }
 
 bool GraphicsRuntimeSetup::Run(InstallPage& page, void* ownerWindow) {

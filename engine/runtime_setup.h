@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/install_page.h"
 #include "engine/temporary_work_folder.h"
 #include "journal/change_journal.h"
+#include "journal/file_identity.h"
 #include "platform/module.h"
 
 namespace engine {
@@ -28,9 +30,11 @@ inline constexpr const wchar_t* kRuntimeSetupLibrary = L"DSetup.dll";
 class GraphicsRuntimeSetup {
 public:
     // Loads the setup library by its full path in the work folder, and only
-    // when this run created that folder (nothing is searched for), then
-    // asks it for the installed runtime. The library stays loaded only when
-    // the setup applies.
+    // when this run created that folder (nothing is searched for) and every
+    // file the run extracted there is still the one it wrote: those files
+    // are held open, not to be written or deleted, until the library is
+    // released. Then asks it for the installed runtime. The library stays
+    // loaded only when the setup applies.
     explicit GraphicsRuntimeSetup(const TemporaryWorkFolder& workFolder);
     GraphicsRuntimeSetup(const GraphicsRuntimeSetup&) = delete;
     GraphicsRuntimeSetup& operator=(const GraphicsRuntimeSetup&) = delete;
@@ -45,7 +49,10 @@ public:
     bool Run(InstallPage& page, void* ownerWindow = nullptr);
 
 private:
+    void Release();
+
     std::wstring folder_;
+    std::vector<journal::OpenedFile> held_;  // released after the library
     platform::HMODULE module_ = nullptr;
 };
 

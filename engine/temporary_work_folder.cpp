@@ -104,9 +104,26 @@ bool TemporaryWorkFolder::Create(std::wstring& errorText) {
 
 void TemporaryWorkFolder::AddFile(const std::wstring& path) { files_.push_back(path); }
 
+void TemporaryWorkFolder::RecordExtracted() {
+    identities_.clear();
+    for (const std::wstring& file : files_) identities_.push_back(journal::IdentityOf(file));
+}
+
+std::optional<std::vector<journal::OpenedFile>> TemporaryWorkFolder::HoldExtracted() const {
+    if (identities_.size() != files_.size()) return std::nullopt;
+    std::vector<journal::OpenedFile> held;
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        auto opened = journal::OpenSameFile(files_[i], identities_[i], platform::FILE_SHARE_READ);
+        if (!opened) return std::nullopt;
+        held.push_back(std::move(*opened));
+    }
+    return held;
+}
+
 void TemporaryWorkFolder::CleanUp() {
     for (const std::wstring& file : files_) platform::DeleteFileW(file.c_str());
     files_.clear();
+    identities_.clear();
     // Only a folder this run made is removed: never the user's temporary
     // folder or another program's.
     if (created_) platform::RemoveDirectoryW(folder_.c_str());

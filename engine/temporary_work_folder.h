@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "journal/file_identity.h"
 #include "platform/random.h"
 
 namespace engine {
@@ -57,6 +59,14 @@ public:
     void AddFile(const std::wstring& path);
     // The list the extraction adds to.
     std::vector<std::wstring>& files() { return files_; }
+
+    // Notes which file each listed name leads to, once the extraction has
+    // written them: what is used later must be these very files.
+    void RecordExtracted();
+    // Opens every listed file and holds it, without letting anyone write or
+    // delete it, as long as the returned handles live; nullopt, with nothing
+    // held, when a file is missing or is no longer the one extracted.
+    std::optional<std::vector<journal::OpenedFile>> HoldExtracted() const;
     const std::wstring& folder() const { return folder_; }
     // True from a successful Create until the clean-up: only then does the
     // folder hold what this run put there.
@@ -70,6 +80,7 @@ public:
 private:
     std::wstring folder_;
     std::vector<std::wstring> files_;
+    std::vector<std::optional<journal::FileIdentity>> identities_;  // as files_, once recorded
     bool created_ = false;
 };
 

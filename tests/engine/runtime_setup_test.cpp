@@ -17,6 +17,8 @@
 #include "engine/runtime_setup.h"
 #include "engine/temporary_work_folder.h"
 #include "journal/change_journal.h"
+#include "platform/error.h"
+#include "platform/file.h"
 #include "platform/module.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
@@ -60,6 +62,7 @@ protected:
         work->AddFile(LibraryPath());
         writeFile(work->folder() + L"\\DirectX.cab", "cabinet");
         work->AddFile(work->folder() + L"\\DirectX.cab");
+        work->RecordExtracted();
     }
     std::wstring LibraryPath() const { return work->folder() + L"\\DSetup.dll"; }
 
@@ -221,6 +224,29 @@ TEST_F(RuntimeSetupTest, WithoutAUsableLibraryTheStepLeavesNoTrace) {
         EXPECT_TRUE(page.log.empty()) << c.what;
         EXPECT_TRUE(journal.entries().empty()) << c.what;
     }
+}
+
+TEST_F(RuntimeSetupTest, TheExtractedFilesAreHeldWhileTheLibraryIsLoadedAndAnyOtherIsRefused) {
+    SetInstalledVersion(L"4.09.00.0904");
+    ExtractSetup();
+    const std::wstring cabinet = work->folder() + L"\\DirectX.cab";
+    {
+        GraphicsRuntimeSetup setup(*work);
+        ASSERT_TRUE(setup.Applies());
+        // Neither written nor deleted while the setup may use them.
+        EXPECT_FALSE(platform::DeleteFileW(cabinet.c_str()));
+        EXPECT_EQ(platform::GetLastError(), platform::ERROR_SHARING_VIOLATION);
+        const platform::HANDLE library = platform::CreateFileW(LibraryPath().c_str(), platform::GENERIC_WRITE,
+                                                               platform::FILE_SHARE_READ, platform::OPEN_EXISTING, 0);
+        EXPECT_EQ(library, platform::INVALID_HANDLE_VALUE);
+        if (library != platform::INVALID_HANDLE_VALUE) platform::CloseHandle(library);
+    }
+    // A file that is not the one the extraction wrote: nothing is loaded.
+    ASSERT_TRUE(platform::MoveFileExW(cabinet.c_str(), (cabinet + L".old").c_str(), 0));
+    writeFile(cabinet, "another cabinet");
+    GraphicsRuntimeSetup setup(*work);
+    EXPECT_FALSE(setup.Applies());
+    EXPECT_EQ(platform::GetModuleHandleW(LibraryPath().c_str()), nullptr);
 }
 
 TEST_F(RuntimeSetupTest, ALibraryInAFolderTheRunDidNotCreateIsNeverLoaded) {
