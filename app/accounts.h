@@ -13,6 +13,7 @@ enum class WellKnownAccount {
     Administrators = 1,  // S-1-5-32-544
     Users = 2,           // S-1-5-32-545
     System = 3,          // S-1-5-18, the operating system itself
+    TrustedInstaller = 4,  // S-1-5-80-956008885-..., owner of the system's own files
 };
 
 // Owns a SID made by AllocateAndInitializeSid and frees it with FreeSid.

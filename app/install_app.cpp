@@ -12,6 +12,7 @@
 #include "app/registry_text.h"
 #include "app/system_checks.h"
 #include "app/texts.h"
+#include "app/trusted_file.h"
 #include "app/usable_folder.h"
 #include "app/version_info.h"
 #include "platform/error.h"
@@ -258,9 +259,11 @@ std::wstring CInstallApp::FindEarlierLog() {
     if (std::wstring own = OwnFolder(); !own.empty()) folders.push_back(std::move(own));
     const std::wstring program = FindInstalledProgram();
     if (!program.empty()) folders.push_back(FolderPart(program));
+    // A log a standard user could have written (beside the installer in
+    // Downloads, say) would steer the elevated run: it counts as absent.
     for (const std::wstring& folder : folders) {
         const std::wstring candidate = platform::JoinPath(folder, kEarlierLogName);
-        if (FileExists(candidate)) return candidate;
+        if (FileExists(candidate) && IsTrustedFile(candidate)) return candidate;
     }
     return {};
 }

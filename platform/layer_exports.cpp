@@ -62,6 +62,7 @@ std::span<const LayerFunction> Advapi32Functions() {
         {"GetLengthSid", Address(&GetLengthSid)},
         {"GetSecurityDescriptorControl", Address(&GetSecurityDescriptorControl)},
         {"GetSecurityDescriptorDacl", Address(&GetSecurityDescriptorDacl)},
+        {"GetSecurityDescriptorOwner", Address(&GetSecurityDescriptorOwner)},
         {"GetTokenInformation", Address(&GetTokenInformation)},
         {"InitializeAcl", Address(&InitializeAcl)},
         {"InitializeSecurityDescriptor", Address(&InitializeSecurityDescriptor)},

@@ -130,6 +130,9 @@ inline constexpr SECURITY_DESCRIPTOR_CONTROL SE_SELF_RELATIVE = 0x8000;
 bool InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR descriptor, DWORD revision);
 bool SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool present, PACL dacl, bool defaulted);
 bool GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool* present, PACL* dacl, bool* defaulted);
+// The owner's SID (null when the descriptor names none), pointing into the
+// descriptor.
+bool GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID* owner, bool* defaulted);
 bool GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCRIPTOR_CONTROL* control,
                                   DWORD* revision);
 // Only the settable bits (auto-inherit request/inherited, protected) may be

@@ -237,6 +237,24 @@ bool GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool* present, P
     return Succeed();
 }
 
+bool GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID* owner, bool* defaulted) {
+    DWORD error = 0;
+    BYTE* bytes = Header(descriptor, &error);
+    if (bytes == nullptr) return Fail(error);
+    if (owner == nullptr || defaulted == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    const WORD control = ReadWord(bytes + 2);
+    *defaulted = (control & 0x0001) != 0;  // SE_OWNER_DEFAULTED
+    if ((control & SE_SELF_RELATIVE) != 0) {
+        const DWORD offset = ReadDword(bytes + 4);
+        *owner = offset == 0 ? nullptr : bytes + offset;
+    } else {
+        AbsoluteDescriptor absolute{};
+        std::memcpy(&absolute, descriptor, sizeof absolute);
+        *owner = absolute.Owner;
+    }
+    return Succeed();
+}
+
 bool GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCRIPTOR_CONTROL* control,
                                   DWORD* revision) {
     if (descriptor == nullptr || control == nullptr || revision == nullptr) return Fail(ERROR_INVALID_PARAMETER);

@@ -49,6 +49,16 @@ bool GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool* present, P
     return true;
 }
 
+bool GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID* owner, bool* defaulted) {
+    if (descriptor == nullptr || owner == nullptr || defaulted == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    ::PSID sid = nullptr;
+    ::BOOL isDefaulted = FALSE;
+    if (!::GetSecurityDescriptorOwner(descriptor, &sid, &isDefaulted)) return false;
+    *owner = sid;
+    *defaulted = isDefaulted != FALSE;
+    return true;
+}
+
 bool GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCRIPTOR_CONTROL* control,
                                   DWORD* revision) {
     if (descriptor == nullptr || control == nullptr || revision == nullptr) return Fail(ERROR_INVALID_PARAMETER);

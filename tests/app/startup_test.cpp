@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/access_rights.h"
 #include "app/identity.h"
 #include "app/install_state.h"
 #include "app/languages.h"
+#include "app/protected_access.h"
 #include "app/system_checks.h"
 #include "app/texts.h"
 #include "app/message_boxes.h"
@@ -27,9 +29,11 @@
 #include "platform/error.h"
 #include "platform/module.h"
 #include "platform/registry.h"
+#include "platform/security.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/second_process.h"
+#include "tests/support/wine.h"
 #include "tools/resstamp/lib/res_writer.h"
 #include "tools/resstamp/lib/version_builder.h"
 
@@ -118,6 +122,14 @@ resbuilder::VersionDescription ProductVersion(std::uint64_t version, const std::
     described.stringTables = {{L"040904b0", {{L"ProductName", L"Carpentix"}, {L"ProductVersion", versionText}}}};
     described.translations = {{0x0409, 1200}};
     return described;
+}
+
+// Wine keeps no owner or list with a file: every file reads as the user's.
+constexpr const char* kNoOwners = "a file's owner and list are made from its Unix owner and permission bits";
+
+// The list an installation folder has: the administrators' alone.
+bool ProtectAsInstalled(const std::wstring& folder) {
+    return app::ProtectForSystemAndAdministrators(folder, platform::OBJECT_INHERIT_ACE | platform::CONTAINER_INHERIT_ACE);
 }
 
 class StartupTest : public testing_support::MachineTest {
@@ -423,6 +435,7 @@ TEST_F(StartupTest, SecondInstallerStopsWithTheBusyError) {
 }
 
 TEST_F(StartupTest, EarlierLogGivesTheFoldersOfSameVersionAndUpdate) {
+    SKIP_UNDER_WINE(kNoOwners);
     const std::wstring logNextToUninstaller = L"C:\\Apps\\Carpentix 7\\Uninstall\\Uninstall.ulog";
     const std::wstring logNextToProgram = L"C:\\Apps\\Carpentix 7\\Uninstall.ulog";
     struct Case {
@@ -463,6 +476,7 @@ TEST_F(StartupTest, EarlierLogGivesTheFoldersOfSameVersionAndUpdate) {
         InstallProgram(ProductVersion(c.version, L"7.x"));
         if (c.uninstallString) SetText(kUninstallKey, L"UninstallString", *c.uninstallString);
         for (const auto& log : c.logs) writeFile(log, "log");
+        ASSERT_TRUE(ProtectAsInstalled(L"C:\\Apps"));
 
         app::CInstallApp& installer = Start();
         if (c.expected) {
@@ -479,13 +493,41 @@ TEST_F(StartupTest, EarlierLogGivesTheFoldersOfSameVersionAndUpdate) {
 }
 
 TEST_F(StartupTest, LogWithoutFoldersLeavesTheDefaults) {
+    SKIP_UNDER_WINE(kNoOwners);
     InstallProgram(ProductVersion(app::PackVersion(7, 9, 0, 0), L"7.9"));
     writeFile(L"C:\\Apps\\Carpentix 7\\Uninstall.ulog", "log");
+    ASSERT_TRUE(ProtectAsInstalled(L"C:\\Apps"));
     app::CInstallApp& installer = Start();
     ASSERT_EQ(journal.reads.size(), 1u);
     EXPECT_EQ(installer.state().installFolder, L"C:\\Program Files (x86)\\Quillon\\Carpentix 7");
     EXPECT_EQ(installer.state().shortcutFolder,
               L"C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Quillon\\Carpentix 7");
+}
+
+// A log where a standard user could have written it (beside the installer
+// in Downloads, in a folder of C:\\) would steer the elevated run: it counts
+// as absent, and the next place is tried.
+TEST_F(StartupTest, ALogAStandardUserCouldHaveWrittenIsNotRead) {
+    SKIP_UNDER_WINE(kNoOwners);
+    const std::wstring logNextToUninstaller = L"C:\\Apps\\Carpentix 7\\Uninstall\\Uninstall.ulog";
+    const std::wstring logNextToProgram = L"C:\\Apps\\Carpentix 7\\Uninstall.ulog";
+    InstallProgram(ProductVersion(app::PackVersion(7, 9, 0, 0), L"7.9"));
+    SetText(kUninstallKey, L"UninstallString", L"C:\\Apps\\Carpentix 7\\Uninstall\\Uninstall.exe");
+    writeFile(logNextToUninstaller, "planted");
+    writeFile(logNextToProgram, "log");
+    // C:\\Apps lets Authenticated Users modify what lies in it: nothing is read.
+    Start();
+    EXPECT_EQ(journal.reads, std::vector<std::optional<std::wstring>>{});
+    application.reset();
+
+    // The program's folder made the administrators' alone, the uninstaller's
+    // folder still the users': the log beside the program is the one read.
+    journal = FakeEarlierLog();
+    ASSERT_TRUE(ProtectAsInstalled(L"C:\\Apps"));
+    ASSERT_TRUE(app::GrantUsersAccess(L"C:\\Apps\\Carpentix 7\\Uninstall", app::kSharedFolderAccess,
+                                      app::kSharedFolderAceFlags));
+    Start();
+    EXPECT_EQ(journal.reads, std::vector<std::optional<std::wstring>>{logNextToProgram});
 }
 
 TEST_F(StartupTest, DefaultFoldersFollowTheSystemsFolders) {
