@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/text.h"
 #include "tests/e2e/installer_fixture.h"
 
 namespace e2e {
@@ -87,6 +88,45 @@ void ElevatedRunTest::Attack() {
     EXPECT_EQ(planted.err, "machine: as-user write: error 5\n");
     EXPECT_EQ(machine({"as-user", "mkdir", folder + "\\x"}).exitCode, 1);
     EXPECT_EQ(machine({"access", "--writable-by-user", folder}).out, "");
+}
+
+// An uninstall log beside the installer in the user's Downloads names
+// system folders as the installation's: the elevated run must not take it.
+TEST_F(ElevatedRunTest, ALogPlantedBesideTheInstallerIsIgnored) {
+    InstallProgram("7.10.16.0");  // an update: the earlier log is looked for
+    const std::string downloads = "C:\\Users\\" + *setting("user.name") + "\\Downloads";
+    const std::wstring planted =
+        L"// Uninstall Log File v1\r\n"
+        L"// ############ WARNING: Do not delete or modify this file. ############\r\n"
+        L"// Install Carpentix 7.10n\r\n"
+        L"// Install Path : C:\\Windows\\SysWOW64\r\n"
+        L"// Shortcut Path : C:\\Windows\\SysWOW64\r\n"
+        L"// ------------------------------------\r\n"
+        L"0000:00ff:1 -- C:\\Windows\\SysWOW64\\kernel32.dll\r\n";
+    const auto bytes = platform::WideToUtf16LeBytes(planted, false);
+    std::ofstream(work() / "planted.ulog", std::ios::binary)
+        << "\xFF\xFE" << std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string installer = (BuildDirectory() / "InstallCarpentix7.10p").string();
+    // The user downloads the installer and puts the log beside it.
+    ASSERT_EQ(machine({"as-user", "mkdir", downloads}).exitCode, 0);
+    ASSERT_EQ(machine({"as-user", "copy", "Z:" + installer, downloads + "\\InstallCarpentix7.10p"}).exitCode, 0);
+    ASSERT_EQ(machine({"as-user", "copy", "Z:" + (work() / "planted.ulog").string(), downloads + "\\Uninstall.ulog"})
+                  .exitCode,
+              0);
+    const fs::path copied = host(platform::Utf8ToWide(downloads + "\\InstallCarpentix7.10p"));
+    fs::permissions(copied, fs::perms::owner_exec, fs::perm_options::add);
+
+    const fs::path scriptFile = work() / "quick.script";
+    std::ofstream(scriptFile) << kQuickInstall;
+    ::setenv("INSTALLER_SCRIPT", scriptFile.c_str(), 1);
+    ::setenv("INSTALLER_TRANSCRIPT", transcript().c_str(), 1);
+    const auto result = RunningProgram(copied, {}).Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string text = ReadText(transcript());
+    EXPECT_NE(text.find("installKind: 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("installFolder: C:\\Program Files (x86)\\Quillon\\Carpentix 7\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SysWOW64"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("frame-end: 1\n")) << text;
 }
 
 }  // namespace

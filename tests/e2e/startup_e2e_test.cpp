@@ -195,7 +195,8 @@ TEST_F(StartupEndToEndTest, RecordedLanguageOfAnEarlierInstallation) {
 
 TEST_F(StartupEndToEndTest, UpdateTakesItsFoldersFromTheLogBesideTheUninstaller) {
     InstallProgram("7.10.16.0");
-    SetText(kUninstallKey, L"UninstallString", L"C:\\Tools\\Uninstall.exe");
+    // Where only administrators write, as the installer places it.
+    SetText(kUninstallKey, L"UninstallString", L"C:\\Program Files (x86)\\Tools\\Uninstall.exe");
     const std::wstring log =
         L"// Uninstall Log File v1\r\n"
         L"// ############ WARNING: Do not delete or modify this file. ############\r\n"
@@ -205,7 +206,7 @@ TEST_F(StartupEndToEndTest, UpdateTakesItsFoldersFromTheLogBesideTheUninstaller)
         L"// -------------------------------\r\n"
         L"0000:00ff:1 -- C:\\Custom\\Carpentix\r\n";
     const auto bytes = platform::WideToUtf16LeBytes(log, false);
-    writeFile(L"C:\\Tools\\Uninstall.ulog",
+    writeFile(L"C:\\Program Files (x86)\\Tools\\Uninstall.ulog",
               "\xFF\xFE" + std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     fs::create_directories(host(L"C:\\Custom\\Carpentix"));
     fs::create_directories(host(L"C:\\Custom\\Menu"));
