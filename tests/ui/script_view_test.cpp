@@ -196,6 +196,33 @@ TEST(ScriptParse, AMissingScriptFileIsAProblemNotAFailure) {
     EXPECT_EQ(script.problems[0].line, 0);
 }
 
+// What cannot be a script is refused at once, with its reason: nothing waits
+// on a pipe, reads a device for ever, or throws on a folder.
+TEST(ScriptParse, WhatIsNoScriptFileIsRefusedAtOnce) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "carpentix-script-test";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path large = folder / "large.txt";
+    std::ofstream(large) << std::string(ui::script::kLongestScript + 1, '#');
+    struct Case {
+        std::filesystem::path path;
+        const char* problem;
+    };
+    std::vector<Case> cases{
+        {folder, " is no file"},
+        {large, " is longer than 1048576 bytes"},
+    };
+#ifndef _WIN32
+    cases.push_back({"/dev/zero", " is no file"});
+#endif
+    for (const auto& c : cases) {
+        const ui::script::Script script = ui::script::ReadScript(c.path);
+        EXPECT_TRUE(script.actions.empty()) << c.path;
+        ASSERT_EQ(script.problems.size(), 1u) << c.path;
+        EXPECT_EQ(script.problems[0].message, "the script " + c.path.string() + c.problem);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // ---- the view ----
 
 TEST_F(ScriptViewTest, AnswersAreTakenInOrderOnePerMessageBox) {

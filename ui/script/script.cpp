@@ -171,13 +171,27 @@ Script ParseScript(std::string_view text) {
 }
 
 Script ReadScript(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto refused = [&](const std::string& why) {
         Script script;
-        script.problems.push_back({0, "cannot read the script " + path.string()});
+        script.problems.push_back({0, why});
         return script;
+    };
+    // Only a file: a folder cannot be read, a pipe would be waited on, a
+    // device such as /dev/zero never ends.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return refused(std::filesystem::exists(path, error) ? "the script " + path.string() + " is no file"
+                                                            : "cannot read the script " + path.string());
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refused("cannot read the script " + path.string());
+    // A file that grows while it is read stops counting at the limit.
+    std::string text(kLongestScript + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLongestScript) {
+        return refused("the script " + path.string() + " is longer than " + std::to_string(kLongestScript) + " bytes");
+    }
     return ParseScript(text);
 }
 

@@ -18,6 +18,7 @@
 // is kept as a problem with its line number and otherwise ignored.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -73,7 +74,11 @@ struct Script {
 
 Script ParseScript(std::string_view text);
 
-// Reads and parses a script file; a file that cannot be read gives an empty
+// The longest script file read; a longer one is refused whole.
+inline constexpr std::size_t kLongestScript = 1 << 20;
+
+// Reads and parses a script file; a file that cannot be read (missing, a
+// folder, a pipe or a device, longer than kLongestScript) gives an empty
 // script with one problem saying so.
 Script ReadScript(const std::filesystem::path& path);
 
