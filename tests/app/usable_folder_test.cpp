@@ -1,5 +1,6 @@
 // Which folders can take the installation: full paths of characters a path
-// can hold; anything else would land wherever the installer runs.
+// can hold, without dot elements; anything else would land wherever the
+// installer runs, or in another folder than the one shown.
 
 #include "app/usable_folder.h"
 
@@ -25,6 +26,10 @@ TEST(UsableInstallFolder, OnlyFullPathsOfPathCharacters) {
         {L"C:\\Quillon\\Car?pentix", false},
         {L"C:\\Quillon\\a:b", false},
         {L"C:\\Quillon\\tab\there", false},
+        {L"C:\\Tools\\..\\Windows", false},
+        {L"C:\\Tools\\.\\x", false},
+        {L"C:\\Tools\\..", false},
+        {L"C:\\Tools\\...x", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(app::IsUsableInstallFolder(c.folder), c.usable) << platform::WideToUtf8(c.folder);
