@@ -1,7 +1,6 @@
 #include "app/texts.h"
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -22,11 +21,18 @@ constexpr unsigned kEnglishBase = 2000;
 // The marker of an entry not translated in its block.
 bool IsUntranslated(unsigned resourceId) { return platform::LoadStringText(nullptr, resourceId) == L"#"; }
 
-std::string Narrow(std::wstring_view text) { return platform::WideToUtf8(text); }
-
 std::wstring& Title() {
     static std::wstring title = ExecutableBaseName();
     return title;
+}
+
+// What is shown for a text that cannot be had (a resource the system failed
+// to find, say): its number and its inserts, built without any resource, so
+// that the run goes on and its log still says what happened.
+std::wstring BareText(unsigned text, std::span<const std::wstring> inserts) {
+    std::wstring bare = L"Text " + std::to_wstring(text);
+    for (std::size_t i = 0; i < inserts.size(); ++i) bare += (i == 0 ? L": " : L", ") + inserts[i];
+    return bare;
 }
 
 }  // namespace
@@ -50,13 +56,12 @@ std::wstring Text(unsigned text) { return platform::LoadStringText(nullptr, Text
 
 std::wstring FormatTextWithInserts(unsigned text, std::span<const std::wstring> inserts) {
     const std::wstring format = Text(text);
-    if (format.empty()) throw std::logic_error("text " + std::to_string(text) + " is missing");
-    const std::optional<std::wstring> formatted = platform::FormatMessageW(
-        platform::FORMAT_MESSAGE_FROM_STRING | platform::FORMAT_MESSAGE_ARGUMENT_ARRAY, format, 0, 0, inserts);
-    if (!formatted) {
-        throw std::logic_error("text " + std::to_string(text) + " cannot be formatted: " + Narrow(format));
+    std::optional<std::wstring> formatted;
+    if (!format.empty()) {
+        formatted = platform::FormatMessageW(
+            platform::FORMAT_MESSAGE_FROM_STRING | platform::FORMAT_MESSAGE_ARGUMENT_ARRAY, format, 0, 0, inserts);
     }
-    return *formatted;
+    return formatted ? *formatted : BareText(text, inserts);
 }
 
 std::wstring ApplicationTitle(bool withProduct) {

@@ -20,7 +20,8 @@ std::wstring Text(unsigned text);
 
 // Text `text` with %1, %2, ... replaced by the inserts, by the system's
 // message-formatting rules. A text that is missing, empty or cannot be
-// formatted is a programming error: std::logic_error.
+// formatted gives "Text N: insert1, insert2": the run never stops for want
+// of a text.
 std::wstring FormatTextWithInserts(unsigned text, std::span<const std::wstring> inserts);
 
 template <typename... Inserts>

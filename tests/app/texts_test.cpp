@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 #include "app/executable_name.h"
@@ -80,10 +79,12 @@ TEST_F(TextsTest, FormatTextReplacesInsertsInOrder) {
               L"Dossier d'installation\u00a0: C:\\Program Files (x86)\\Quillon\\Carpentix 7.");
 }
 
-TEST_F(TextsTest, FormattingAMissingTextIsAProgrammingError) {
+// A text that cannot be had (its resource not found) never stops the run:
+// its number and inserts stand in for it.
+TEST_F(TextsTest, AMissingTextShowsItsNumberAndInserts) {
     app::SetLanguage(app::kEnglish);
-    EXPECT_THROW(app::FormatText(999, L"x"), std::logic_error);
-    EXPECT_THROW(app::FormatText(999), std::logic_error);
+    EXPECT_EQ(app::FormatText(999, L"000000cb", L"GetTempPath"), L"Text 999: 000000cb, GetTempPath");
+    EXPECT_EQ(app::FormatText(999), L"Text 999");
 }
 
 TEST_F(TextsTest, ApplicationTitleIsText0WithTheProductWhenAsked) {
