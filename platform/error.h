@@ -82,6 +82,8 @@ inline constexpr DWORD ERROR_CANCELLED = 1223;
 inline constexpr DWORD ERROR_INVALID_SID = 1337;
 inline constexpr DWORD ERROR_INVALID_ACL = 1336;
 inline constexpr DWORD ERROR_INVALID_SECURITY_DESCR = 1338;
+// The SID cannot be made the owner of an object by this token.
+inline constexpr DWORD ERROR_INVALID_OWNER = 1307;
 inline constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 inline constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 inline constexpr DWORD ERROR_DISK_CORRUPT = 1393;

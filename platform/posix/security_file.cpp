@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/posix/access_enforce.h"
+#include "platform/posix/access_token.h"
 #include "platform/posix/file_internal.h"
 #include "platform/posix/security_store.h"
 #include "platform/security.h"
@@ -173,6 +174,13 @@ bool SetFileSecurityW(const wchar_t* path, SECURITY_INFORMATION information, PSE
     if ((information & (OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION)) != 0) needed |= WRITE_OWNER;
     if ((information & DACL_SECURITY_INFORMATION) != 0) needed |= WRITE_DAC;
     if (!files::MayOpen(object->target, needed)) return false;
+    // Without the privileges that allow more (which a standard user does
+    // not hold), a token may make only itself the owner: a user cannot hand
+    // a file to Administrators to make it look like theirs.
+    if ((information & OWNER_SECURITY_INFORMATION) != 0 && RunsAsStandardUser() && change->owner &&
+        *change->owner != ProcessAccessToken().user) {
+        return files::Fail(ERROR_INVALID_OWNER);
+    }
     const Descriptor current = EffectiveDescriptor(object->target.host, object->directory).value_or(Descriptor{});
     const Bytes bytes = ToSelfRelative(Merge(current, *change, information));
     if (!Store(object->target, object->directory, bytes)) return files::Fail(files::ErrorForPath(errno, object->target));

@@ -33,18 +33,27 @@ using namespace platform;
 namespace security = platform::posix::security;
 
 // Runs the call in a forked child that runs as the standard user (account
-// empty: the machine's own user). The child's last error, 0 on success.
+// empty: the machine's own user). The child's last error, 0 on success; it
+// comes back through a pipe, as an exit status holds one byte only.
 DWORD AsUser(const std::function<bool()>& call, std::string_view account = {}) {
+    int channel[2];
+    if (::pipe(channel) != 0) return 0xFFFF;
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::close(channel[0]);
         security::LowerToStandardUser(account);
-        const bool ok = call();
-        ::_exit(ok ? 0 : static_cast<int>(std::min<DWORD>(GetLastError(), 255)));
+        const DWORD error = call() ? ERROR_SUCCESS : GetLastError();
+        const bool sent = ::write(channel[1], &error, sizeof error) == static_cast<ssize_t>(sizeof error);
+        ::_exit(sent ? 0 : 1);
     }
+    ::close(channel[1]);
+    DWORD error = 0xFFFF;
+    if (pid < 0 || ::read(channel[0], &error, sizeof error) != static_cast<ssize_t>(sizeof error)) error = 0xFFFF;
+    ::close(channel[0]);
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 0xFFFF;
-    return static_cast<DWORD>(WEXITSTATUS(status));
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    return error;
 }
 
 DWORD Error(bool ok) { return ok ? ERROR_SUCCESS : GetLastError(); }
@@ -180,6 +189,32 @@ TEST_F(AccessEnforcementTest, WhatTheUserCreatesIsTheirsAndCreatorOwnerBecomesTh
     ASSERT_EQ(AsUser([] { return CreateDirectoryW(L"C:\\Windows\\Temp\\first"); }), ERROR_SUCCESS);
     EXPECT_EQ(AsUser([] { return RemoveDirectoryW(L"C:\\Windows\\Temp\\first"); }, "second"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(AsUser([] { return RemoveDirectoryW(L"C:\\Windows\\Temp\\first"); }), ERROR_SUCCESS);
+}
+
+TEST_F(AccessEnforcementTest, AUserMayMakeOnlyThemselvesTheOwner) {
+    const std::wstring file = temp_ + L"\\theirs.txt";
+    ASSERT_EQ(AsUser([&] { return OpenAndClose(file, GENERIC_WRITE, CREATE_NEW); }), ERROR_SUCCESS);
+    const auto ownedBy = [](const security::Bytes& owner) {
+        security::Descriptor descriptor;
+        descriptor.owner = owner;
+        return security::ToSelfRelative(descriptor);
+    };
+    // The file is theirs, with full control, and still Administrators cannot
+    // be given it: it would pass for an administrator's file.
+    const auto toAdministrators = ownedBy(security::SidOfAlias("BA"));
+    EXPECT_EQ(AsUser([&] {
+                  return SetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION,
+                                          const_cast<BYTE*>(toAdministrators.data()));
+              }),
+              ERROR_INVALID_OWNER);
+    const auto toThemselves = ownedBy(security::StandardUserToken().user);
+    EXPECT_EQ(AsUser([&] {
+                  return SetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION,
+                                          const_cast<BYTE*>(toThemselves.data()));
+              }),
+              ERROR_SUCCESS);
+    // The administrator may.
+    EXPECT_TRUE(SetFileSecurityW(file.c_str(), OWNER_SECURITY_INFORMATION, const_cast<BYTE*>(toAdministrators.data())));
 }
 
 TEST_F(AccessEnforcementTest, AProgramTheUserMayNotExecuteDoesNotStart) {
