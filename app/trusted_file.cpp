@@ -21,12 +21,13 @@ constexpr DWORD kDeleteChild = 0x0040;  // delete what a folder holds
 constexpr DWORD kGenericWrite = 0x40000000u;
 constexpr DWORD kGenericAll = 0x10000000u;
 
-DWORD ChangingRights(bool folder) {
-    DWORD rights = kWriteData | kAppendData | platform::DELETE | platform::WRITE_DAC | platform::WRITE_OWNER |
-                   kGenericWrite | kGenericAll;
-    if (folder) rights |= kDeleteChild;
-    return rights;
-}
+// What no one but the trustees may hold on the file, on its folder, and on
+// the folders above (there only what would let a name on the way be
+// changed: adding other names is harmless).
+constexpr DWORD kListChange = platform::WRITE_DAC | platform::WRITE_OWNER | kGenericAll;
+constexpr DWORD kFileRule = kWriteData | kAppendData | platform::DELETE | kListChange | kGenericWrite;
+constexpr DWORD kFolderRule = kFileRule | kDeleteChild;
+constexpr DWORD kAncestorRule = platform::DELETE | kDeleteChild | kListChange;
 
 // The accounts that may own and change what the elevated run trusts.
 class Trustees {
@@ -60,8 +61,9 @@ std::vector<std::uint8_t> ReadSecurity(const std::wstring& path) {
     return descriptor;
 }
 
+// The owner is a trustee, and no entry gives anyone else a forbidden right.
 // Raises SecurityError when the descriptor cannot be read.
-bool PassesRule(const std::wstring& path, bool folder) {
+bool PassesRule(const std::wstring& path, DWORD forbidden) {
     std::vector<std::uint8_t> descriptor = ReadSecurity(path);
     const Trustees trustees;
     platform::PSID owner = nullptr;
@@ -80,7 +82,6 @@ bool PassesRule(const std::wstring& path, bool folder) {
     auto* information = RequireAdvapiFunction<decltype(platform::GetAclInformation)>("GetAclInformation");
     if (!information(dacl, &size, sizeof size, platform::AclSizeInformation)) RaiseLastError();
     auto* getAce = RequireAdvapiFunction<decltype(platform::GetAce)>("GetAce");
-    const DWORD forbidden = ChangingRights(folder);
     for (DWORD i = 0; i < size.AceCount; ++i) {
         void* entry = nullptr;
         if (!getAce(dacl, i, &entry)) RaiseLastError();
@@ -93,18 +94,29 @@ bool PassesRule(const std::wstring& path, bool folder) {
     return true;
 }
 
+bool Passes(const std::wstring& path, DWORD forbidden) {
+    bool trusted = false;
+    return SucceedsWithoutSecurityError([&] { trusted = PassesRule(path, forbidden); }) && trusted;
+}
+
 }  // namespace
 
 bool IsAdministratorsOnly(const std::wstring& path, bool folder) {
-    bool trusted = false;
-    return SucceedsWithoutSecurityError([&] { trusted = PassesRule(path, folder); }) && trusted;
+    return Passes(path, folder ? kFolderRule : kFileRule);
 }
 
 bool IsTrustedFile(const std::wstring& path) {
     platform::PathElements elements = platform::SplitPath(path);
-    if (elements.names.empty()) return false;
+    if (elements.names.empty() || !IsAdministratorsOnly(path, false)) return false;
     elements.names.pop_back();
-    return IsAdministratorsOnly(platform::JoinElements(elements), true) && IsAdministratorsOnly(path, false);
+    if (!IsAdministratorsOnly(platform::JoinElements(elements), true)) return false;
+    // No folder on the way may be renamed and put back as someone else's
+    // between this check and the read; the drive's root never moves.
+    while (elements.names.size() > 1) {
+        elements.names.pop_back();
+        if (!Passes(platform::JoinElements(elements), kAncestorRule)) return false;
+    }
+    return true;
 }
 
 }  // namespace app

@@ -11,9 +11,10 @@
 
 namespace app {
 
-// The file and the folder holding it pass the rule; false also when either
-// cannot be read. The folder is checked first: it keeps the file's name
-// from being swapped between this check and the read.
+// The file and the folder holding it pass the rule, and no folder above
+// them can be renamed, deleted or have its list changed by anyone else, so
+// that nothing on the way can be swapped between this check and the read;
+// false also when any of them cannot be read.
 bool IsTrustedFile(const std::wstring& path);
 
 // The one file or folder passes the rule.

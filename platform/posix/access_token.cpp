@@ -37,6 +37,13 @@ ProcessState& State() {
 }
 [[maybe_unused]] const bool kReadAtStart = (State(), true);
 
+// The standard account the process runs as; nullopt for the administrator.
+std::optional<std::string> ProcessAccount() {
+    auto& state = State();
+    std::lock_guard guard(state.mutex);
+    return state.account;
+}
+
 bool Contains(const std::vector<Bytes>& sids, std::span<const BYTE> sid) {
     return std::any_of(sids.begin(), sids.end(),
                        [&](const Bytes& s) { return std::equal(s.begin(), s.end(), sid.begin(), sid.end()); });
@@ -65,8 +72,6 @@ AccessToken AdministratorToken() {
 
 AccessToken StandardUserToken(std::string_view account) {
     AccessToken token;
-    token.standardUser = true;
-    token.account = std::string(account);
     token.user = LocalAccountSid(account);
     token.groups = EveryonesGroups();
     token.denyOnly = {SidOfAlias("BA")};
@@ -75,30 +80,16 @@ AccessToken StandardUserToken(std::string_view account) {
 }
 
 AccessToken ProcessAccessToken() {
-    std::optional<std::string> account;
-    {
-        auto& state = State();
-        std::lock_guard guard(state.mutex);
-        account = state.account;
-    }
+    const auto account = ProcessAccount();
     return account ? StandardUserToken(*account) : AdministratorToken();
 }
 
 Bytes ProcessOwnerSid() {
-    std::optional<std::string> account;
-    {
-        auto& state = State();
-        std::lock_guard guard(state.mutex);
-        account = state.account;
-    }
+    const auto account = ProcessAccount();
     return account ? LocalAccountSid(*account) : SidOfAlias("BA");
 }
 
-bool RunsAsStandardUser() {
-    auto& state = State();
-    std::lock_guard guard(state.mutex);
-    return state.account.has_value();
-}
+bool RunsAsStandardUser() { return ProcessAccount().has_value(); }
 
 void LowerToStandardUser(std::string_view account) {
     auto& state = State();

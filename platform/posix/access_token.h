@@ -15,8 +15,6 @@
 namespace platform::posix::security {
 
 struct AccessToken {
-    bool standardUser = false;
-    std::string account;          // empty: the machine's own user
     Bytes user;                   // the account's SID
     std::vector<Bytes> groups;    // enabled groups
     std::vector<Bytes> denyOnly;  // groups that count for deny entries only

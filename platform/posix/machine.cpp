@@ -247,6 +247,12 @@ bool WriteSettingsFile(const fs::path& file, const std::string& text, bool exclu
     return ::rename(temp.c_str(), file.c_str()) == 0;
 }
 
+// A setting's value as a settings file gives it, else its default.
+std::string SettingIn(const std::map<std::string, std::string, std::less<>>& values, std::string_view name) {
+    const auto it = values.find(name);
+    return it != values.end() ? it->second : ComputeDefault(name);
+}
+
 // Marks a machine whose folders carry the default access lists of a
 // current Windows; a machine made before them has no such file.
 constexpr const char* kAccessModelFile = "access-model";
@@ -267,15 +273,10 @@ std::pair<fs::path, fs::path> HostFolderOf(const fs::path& directory, const std:
 // default lists again.
 void CreateDefaultLayout(const fs::path& directory, bool resetAccessLists) {
     const auto values = ReadSettingsFile(directory / kSettingsFile);
-    auto value = [&](const std::string& name) {
-        auto it = values.find(name);
-        return it != values.end() ? it->second : ComputeDefault(name);
-    };
-    const fs::path driveC = directory / "drive_c";
-    security::ApplySystemFolderLists(driveC, value("user.name"), resetAccessLists);
+    security::ApplySystemFolderLists(directory / "drive_c", SettingIn(values, "user.name"), resetAccessLists);
     for (const auto& definition : Definitions()) {
         if (definition.kind != ValueKind::Folder) continue;
-        const std::string folder = value(definition.name);
+        const std::string folder = SettingIn(values, definition.name);
         if (folder == "none") continue;
         const auto [drive, host] = HostFolderOf(directory, folder);
         if (!host.empty()) security::CreateFoldersInheriting(drive, host, resetAccessLists);
@@ -305,10 +306,8 @@ void EnsureLocked(SettingsCache& cache) {
         // it lacks (Windows\Temp, where the installer works) with their
         // lists; what it has keeps its own. A newer machine has them all,
         // unless someone took one away on purpose.
-        const auto values = ReadSettingsFile(file);
-        const auto user = values.find("user.name");
         security::ApplySystemFolderLists(cache.directory / "drive_c",
-                                         user != values.end() ? user->second : ComputeDefault("user.name"), false);
+                                         SettingIn(ReadSettingsFile(file), "user.name"), false);
     }
     cache.ensured = true;
 }

@@ -41,6 +41,7 @@ bool IsCreatorSid(std::span<const BYTE> sid) {
     return alias == "CO" || alias == "CG";
 }
 
+// The effective entry a CREATOR OWNER entry gives the new entry's owner.
 Bytes ForOwner(std::span<const BYTE> ace, DWORD mask, std::span<const BYTE> owner) {
     return MakeAce(ace[0], INHERITED_ACE, mask, owner);
 }
@@ -114,18 +115,20 @@ std::optional<Descriptor> EffectiveDescriptor(const fs::path& host, bool contain
     return InheritedDescriptor(*above, container, SidOfAlias("BA"));
 }
 
-void InheritOnCreate(int folderFd, const fs::path& folderHost, int entryFd, bool container) {
-    InheritOnCreate(folderFd, folderHost, entryFd, container, ProcessOwnerSid());
+// The descriptor of the folder a new entry is made in: its own, or, for a
+// folder made outside the layer, that of the nearest folder above it that
+// has one.
+std::optional<Descriptor> FolderDescriptor(int folderFd, const fs::path& folderHost) {
+    if (auto stored = ReadStoredFd(folderFd)) {
+        if (auto parsed = ParseSelfRelative(*stored)) return parsed;
+    }
+    return EffectiveDescriptor(folderHost, true);
 }
 
-void InheritOnCreate(int folderFd, const fs::path& folderHost, int entryFd, bool container, const Bytes& owner) {
-    std::optional<Descriptor> above;
-    if (auto stored = ReadStoredFd(folderFd)) above = ParseSelfRelative(*stored);
-    // A folder made outside the layer has the descriptor of the nearest
-    // folder above it that has one.
-    if (!above) above = EffectiveDescriptor(folderHost, true);
+void InheritOnCreate(int folderFd, const fs::path& folderHost, int entryFd, bool container) {
+    const auto above = FolderDescriptor(folderFd, folderHost);
     if (!above) return;
-    const auto inherited = InheritedDescriptor(*above, container, owner);
+    const auto inherited = InheritedDescriptor(*above, container, ProcessOwnerSid());
     if (!inherited) return;
     // A file system without extended attributes keeps no security; the
     // creation itself has succeeded all the same.
@@ -137,9 +140,7 @@ Descriptor DescriptorGivenAtCreation(int folderFd, const fs::path& folderHost, c
     Descriptor created;
     created.owner = given.owner ? *given.owner : ProcessOwnerSid();
     created.group = given.group;
-    std::optional<Descriptor> above;
-    if (auto stored = ReadStoredFd(folderFd)) above = ParseSelfRelative(*stored);
-    if (!above) above = EffectiveDescriptor(folderHost, true);
+    const auto above = FolderDescriptor(folderFd, folderHost);
     const auto inherited = above ? InheritedDescriptor(*above, container, *created.owner) : std::nullopt;
     if (!given.daclPresent()) {
         if (inherited) {

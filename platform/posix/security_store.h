@@ -36,10 +36,8 @@ std::optional<Descriptor> InheritedDescriptor(const Descriptor& parent, bool con
 // folder, through descriptors: the folder's (folderFd, at folderHost) and the
 // new entry's (entryFd), so that no name is looked up again between the
 // creation and the write. Nothing is stored when there is nothing to inherit.
-// The owner is the process token's (see access_token.h), or the one given.
+// The owner is the process token's (see access_token.h).
 void InheritOnCreate(int folderFd, const std::filesystem::path& folderHost, int entryFd, bool container);
-void InheritOnCreate(int folderFd, const std::filesystem::path& folderHost, int entryFd, bool container,
-                     const Bytes& owner);
 
 // What a file or folder created with a descriptor (CreateDirectoryW's
 // security attributes) receives: the given owner (else the creator's) and

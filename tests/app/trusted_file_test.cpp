@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/access_rights.h"
+#include "app/protected_access.h"
 #include "platform/file.h"
 #include "platform/security.h"
 #include "platform/text.h"
@@ -34,6 +35,12 @@ TEST_F(TrustedFileTest, OnlyWhatNoStandardUserCanChangeIsTrusted) {
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Tools"));
     ASSERT_TRUE(CreateDirectoryW(L"C:\\Program Files (x86)\\Shared"));
     ASSERT_TRUE(GrantUsersAccess(L"C:\\Program Files (x86)\\Shared", kSharedFolderAccess, kSharedFolderAceFlags));
+    // The administrators' alone, but below a folder of C:\\ that users may
+    // rename, and so put back with a log of their own in it.
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Custom"));
+    ASSERT_TRUE(CreateDirectoryW(L"C:\\Custom\\Carpentix"));
+    ASSERT_TRUE(app::ProtectForSystemAndAdministrators(L"C:\\Custom\\Carpentix",
+                                                       OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE));
     struct Case {
         std::wstring path;
         bool trusted;
@@ -48,6 +55,7 @@ TEST_F(TrustedFileTest, OnlyWhatNoStandardUserCanChangeIsTrusted) {
         // The folder lets Users in, though the file would not.
         {L"C:\\Program Files (x86)\\Shared\\Uninstall.ulog", false},
         {L"C:\\Program Files (x86)\\Quillon\\missing.ulog", false},
+        {L"C:\\Custom\\Carpentix\\Uninstall.ulog", false},
     };
     for (const auto& c : cases) {
         if (c.path.find(L"missing") == std::wstring::npos) writeFile(c.path, "log");

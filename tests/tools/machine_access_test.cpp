@@ -9,6 +9,7 @@
 #include "platform/file.h"
 #include "platform/security.h"
 #include "platform/text.h"
+#include "tests/support/dacl_text.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -17,24 +18,6 @@ namespace {
 using testing_support::BuildDirectory;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
-
-// Users: full control, inherited everywhere below, protected.
-bool GiveUsersFullControl(const std::wstring& path) {
-    using namespace platform;
-    std::vector<BYTE> acl(64);
-    PSID users = nullptr;
-    AllocateAndInitializeSid(&SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0,
-                             0, 0, 0, &users);
-    InitializeAcl(reinterpret_cast<PACL>(acl.data()), 64, ACL_REVISION);
-    AddAccessAllowedAceEx(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
-                          FILE_ALL_ACCESS, users);
-    FreeSid(users);
-    alignas(void*) BYTE descriptor[SECURITY_DESCRIPTOR_MIN_LENGTH];
-    InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(descriptor, true, reinterpret_cast<PACL>(acl.data()), false);
-    SetSecurityDescriptorControl(descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
-    return SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor);
-}
 
 class MachineAccessTest : public testing_support::MachineTest {
 protected:
@@ -79,7 +62,8 @@ TEST_F(MachineAccessTest, AMissingPathAMachineMadeEarlierAndWrongArguments) {
     EXPECT_EQ(machine({"access", "--admin", "--writable-by-user", "C:\\"}).exitCode, 2);
 
     // A machine made before the default lists: Users could change everything.
-    ASSERT_TRUE(GiveUsersFullControl(L"C:\\Program Files (x86)"));
+    ASSERT_TRUE(testing_support::GiveUsersFullControl(
+        L"C:\\Program Files (x86)", platform::OBJECT_INHERIT_ACE | platform::CONTAINER_INHERIT_ACE, true));
     std::filesystem::remove(machineDirectory() / "access-model");
     const auto earlier = machine({"access", "C:\\"});
     EXPECT_EQ(earlier.exitCode, 3);

@@ -14,8 +14,6 @@
 // A missing path says so and exits 1; a machine made before the default
 // access lists says so and exits 3.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
@@ -88,12 +86,8 @@ bool MayCreateOnVolume(const fs::path& host, const security::AccessToken& token)
            (profile.error == 0 && canAdd(profile.path));
 }
 
-int PrintRights(const fs::path& host, const std::string& path, const security::AccessToken& token) {
+void PrintRights(const fs::path& host, const security::AccessToken& token) {
     const auto access = security::AccessOf(host, token);
-    if (!access.exists) {
-        std::cerr << "machine: access " << path << ": no such file or folder\n";
-        return 1;
-    }
     const auto has = [&](DWORD right) { return (access.own & right) == right; };
     std::vector<std::string> words;
     if (has(security::kFileReadData)) words.push_back("read");
@@ -108,7 +102,6 @@ int PrintRights(const fs::path& host, const std::string& path, const security::A
     if (access.directory && has(security::kFileAppendData)) words.push_back("create-folder");
     for (const auto& word : words) std::cout << word << "\n";
     std::cout << "owner: " << security::AccountName(*access.owner) << "\n";
-    return 0;
 }
 
 bool Changeable(const security::EntryAccess& access, bool renameable) {
@@ -138,8 +131,8 @@ void ListWritable(const fs::path& host, const security::AccessToken& token, bool
     if (!access.exists) return;
     const bool listed = movable || Changeable(access, renameable);
     if (listed) PrintWindowsPath(host);
-    struct stat st {};
-    if (!access.directory || ::lstat(host.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return;
+    // A link is no folder here (AccessOf does not follow it): never descended.
+    if (!access.directory) return;
     std::error_code ec;
     std::vector<fs::path> children;
     for (const auto& entry : fs::directory_iterator(host, ec)) children.push_back(entry.path());
@@ -165,11 +158,13 @@ int RunAccess(Args args) {
         return 1;
     }
     const auto token = options->admin ? security::AdministratorToken() : security::StandardUserToken(options->account);
-    if (!options->listWritable) return PrintRights(mapped.path, options->path, token);
-    struct stat st {};
-    if (::lstat(mapped.path.c_str(), &st) != 0) {
+    if (!security::AccessOf(mapped.path, token).exists) {
         std::cerr << "machine: access " << options->path << ": no such file or folder\n";
         return 1;
+    }
+    if (!options->listWritable) {
+        PrintRights(mapped.path, token);
+        return 0;
     }
     const bool renameable = MayCreateOnVolume(mapped.path, token);
     ListWritable(mapped.path, token, renameable, AncestorMovable(mapped.path, token, renameable));

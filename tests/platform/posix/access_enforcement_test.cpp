@@ -22,6 +22,7 @@
 #include "platform/security.h"
 #include "platform/sync.h"
 #include "platform/text.h"
+#include "tests/support/dacl_text.h"
 #include "tests/support/environment.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/run_program.h"
@@ -62,20 +63,6 @@ bool OpenAndClose(const std::wstring& path, DWORD access, DWORD disposition) {
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
-}
-
-bool SetUsersFullControl(const std::wstring& path) {
-    std::vector<BYTE> acl(64);
-    PSID users = nullptr;
-    AllocateAndInitializeSid(&SECURITY_NT_AUTHORITY, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_USERS, 0, 0, 0,
-                             0, 0, 0, &users);
-    InitializeAcl(reinterpret_cast<PACL>(acl.data()), 64, ACL_REVISION);
-    AddAccessAllowedAce(reinterpret_cast<PACL>(acl.data()), ACL_REVISION, FILE_ALL_ACCESS, users);
-    FreeSid(users);
-    alignas(void*) BYTE descriptor[SECURITY_DESCRIPTOR_MIN_LENGTH];
-    InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION);
-    SetSecurityDescriptorDacl(descriptor, true, reinterpret_cast<PACL>(acl.data()), false);
-    return SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor);
 }
 
 bool StartProgram(const std::wstring& program) {
@@ -130,7 +117,7 @@ TEST_F(AccessEnforcementTest, EachCallIsRefusedWhereTheListRefusesAndAllowedWher
          ERROR_ACCESS_DENIED},
         {"set its attributes", [&] { return SetFileAttributesW(dll.c_str(), FILE_ATTRIBUTE_HIDDEN); },
          ERROR_ACCESS_DENIED},
-        {"set its access list", [&] { return SetUsersFullControl(dll); }, ERROR_ACCESS_DENIED},
+        {"set its access list", [&] { return testing_support::GiveUsersFullControl(dll); }, ERROR_ACCESS_DENIED},
         {"remove an administrator's folder in the shared temp",
          [&] { return RemoveDirectoryW(L"C:\\Windows\\Temp\\admin"); }, ERROR_ACCESS_DENIED},
         {"list the shared temp",
@@ -147,7 +134,7 @@ TEST_F(AccessEnforcementTest, EachCallIsRefusedWhereTheListRefusesAndAllowedWher
         {"write the own file", [&] { return OpenAndClose(mine, GENERIC_WRITE, OPEN_EXISTING); }, ERROR_SUCCESS},
         {"set its attributes", [&] { return SetFileAttributesW(mine.c_str(), FILE_ATTRIBUTE_HIDDEN); },
          ERROR_SUCCESS},
-        {"change its access list", [&] { return SetUsersFullControl(mine); }, ERROR_SUCCESS},
+        {"change its access list", [&] { return testing_support::GiveUsersFullControl(mine); }, ERROR_SUCCESS},
         {"rename another", [&] { return MoveFileExW((temp_ + L"\\other.txt").c_str(), (temp_ + L"\\renamed.txt").c_str(), 0); },
          ERROR_SUCCESS},
         {"make a folder in C:\\", [&] { return CreateDirectoryW(L"C:\\Tools"); }, ERROR_SUCCESS},
