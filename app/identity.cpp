@@ -3,6 +3,9 @@
 #include <array>
 #include <stdexcept>
 
+#include "platform/path.h"
+#include "platform/shell.h"
+
 namespace app {
 
 namespace {
@@ -41,6 +44,21 @@ std::wstring ProductKeyName(std::uint16_t productCode) {
         if (row.code == productCode) return std::wstring(row.keyName);
     }
     throw std::logic_error("unknown product code " + std::to_string(productCode));
+}
+
+std::wstring ProductFolderBelow(int csidl, std::uint16_t productCode) {
+    std::array<wchar_t, platform::MAX_PATH> path{};
+    if (platform::FAILED(
+            platform::SHGetFolderPathW(nullptr, csidl, nullptr, platform::SHGFP_TYPE_CURRENT, path.data()))) {
+        return {};
+    }
+    const std::wstring company(kCompanyName);
+    const std::wstring product = ProductKeyName(productCode);
+    if (!platform::PathAppendW(path.data(), company.c_str()) || !platform::PathAppendW(path.data(), product.c_str())) {
+        return {};
+    }
+    path.back() = L'\0';
+    return std::wstring(path.data());
 }
 
 }  // namespace app

@@ -30,6 +30,10 @@ inline constexpr std::wstring_view kApplicationIdentity = L"Carpentix7";
 // programming error: std::logic_error.
 std::wstring ProductKeyName(std::uint16_t productCode = kProductCode);
 
+// A known folder (CSIDL) + "\Quillon" + "\<product key name>"; empty when
+// the system cannot name the folder or the result does not fit a path.
+std::wstring ProductFolderBelow(int csidl, std::uint16_t productCode = kProductCode);
+
 // The packed version a.b.c.d.
 constexpr std::uint64_t PackVersion(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
     return (std::uint64_t{a} << 48) | (std::uint64_t{b} << 32) | (std::uint64_t{c} << 16) | std::uint64_t{d};

@@ -78,23 +78,6 @@ std::wstring OwnFolder() {
     return std::wstring(path.data());
 }
 
-// A known folder + "\Quillon" + "\<product key name>" in a path buffer;
-// empty when the system cannot name the folder or the result does not fit.
-std::wstring ProductFolderBelow(int csidl, std::uint16_t productCode) {
-    std::array<wchar_t, platform::MAX_PATH> path{};
-    if (platform::FAILED(
-            platform::SHGetFolderPathW(nullptr, csidl, nullptr, platform::SHGFP_TYPE_CURRENT, path.data()))) {
-        return {};
-    }
-    const std::wstring company(kCompanyName);
-    const std::wstring product = ProductKeyName(productCode);
-    if (!platform::PathAppendW(path.data(), company.c_str()) || !platform::PathAppendW(path.data(), product.c_str())) {
-        return {};
-    }
-    path.back() = L'\0';
-    return std::wstring(path.data());
-}
-
 }  // namespace
 
 CInstallApp::CInstallApp(MessageBoxes& boxes, EarlierLog& journal, WizardRun runWizard)

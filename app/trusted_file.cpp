@@ -61,17 +61,22 @@ std::vector<std::uint8_t> ReadSecurity(const std::wstring& path) {
     return descriptor;
 }
 
+bool OwnerIsTrustee(std::vector<std::uint8_t> descriptor, const Trustees& trustees) {
+    platform::PSID owner = nullptr;
+    bool defaulted = false;
+    auto* getOwner = RequireAdvapiFunction<decltype(platform::GetSecurityDescriptorOwner)>("GetSecurityDescriptorOwner");
+    if (!getOwner(descriptor.data(), &owner, &defaulted)) RaiseLastError();
+    return owner != nullptr && trustees.Contains(owner);
+}
+
 // The owner is a trustee, and no entry gives anyone else a forbidden right.
 // Raises SecurityError when the descriptor cannot be read.
 bool PassesRule(const std::wstring& path, DWORD forbidden) {
     std::vector<std::uint8_t> descriptor = ReadSecurity(path);
     const Trustees trustees;
-    platform::PSID owner = nullptr;
-    bool defaulted = false;
-    auto* getOwner = RequireAdvapiFunction<decltype(platform::GetSecurityDescriptorOwner)>("GetSecurityDescriptorOwner");
-    if (!getOwner(descriptor.data(), &owner, &defaulted)) RaiseLastError();
-    if (owner == nullptr || !trustees.Contains(owner)) return false;
+    if (!OwnerIsTrustee(descriptor, trustees)) return false;
 
+    bool defaulted = false;
     bool present = false;
     platform::PACL dacl = nullptr;
     auto* getDacl = RequireAdvapiFunction<decltype(platform::GetSecurityDescriptorDacl)>("GetSecurityDescriptorDacl");
@@ -105,18 +110,34 @@ bool IsAdministratorsOnly(const std::wstring& path, bool folder) {
     return Passes(path, folder ? kFolderRule : kFileRule);
 }
 
-bool IsTrustedFile(const std::wstring& path) {
-    platform::PathElements elements = platform::SplitPath(path);
-    if (elements.names.empty() || !IsAdministratorsOnly(path, false)) return false;
-    elements.names.pop_back();
-    if (!IsAdministratorsOnly(platform::JoinElements(elements), true)) return false;
-    // No folder on the way may be renamed and put back as someone else's
-    // between this check and the read; the drive's root never moves.
-    while (elements.names.size() > 1) {
-        elements.names.pop_back();
-        if (!Passes(platform::JoinElements(elements), kAncestorRule)) return false;
+bool IsOwnedByTrustee(const std::wstring& path) {
+    bool owned = false;
+    return SucceedsWithoutSecurityError([&] { owned = OwnerIsTrustee(ReadSecurity(path), Trustees()); }) && owned;
+}
+
+bool HasFixedAncestors(const std::wstring& path) {
+    const platform::PathElements elements = platform::SplitPath(path);
+    // From the top down, so that each folder checked stays where it is.
+    for (std::size_t depth = 1; depth < elements.names.size(); ++depth) {
+        platform::PathElements above = elements;
+        above.names.resize(depth);
+        const std::wstring folder = platform::JoinElements(above);
+        // Nothing below a missing folder exists either; whoever makes them
+        // decides their lists.
+        if (platform::GetFileAttributesW(folder.c_str()) == platform::INVALID_FILE_ATTRIBUTES) return true;
+        if (!Passes(folder, kAncestorRule)) return false;
     }
     return true;
+}
+
+bool IsTrustedFile(const std::wstring& path) {
+    platform::PathElements folder = platform::SplitPath(path);
+    if (folder.names.empty()) return false;
+    folder.names.pop_back();
+    // Once nothing on the way can be moved and the folder changed by no one
+    // else, the name leads to the same file from its check until its read.
+    const std::wstring folderPath = platform::JoinElements(folder);
+    return HasFixedAncestors(folderPath) && IsAdministratorsOnly(folderPath, true) && IsAdministratorsOnly(path, false);
 }
 
 }  // namespace app

@@ -17,6 +17,14 @@ namespace app {
 // false also when any of them cannot be read.
 bool IsTrustedFile(const std::wstring& path);
 
+// No existing folder above path (the drive's root aside) can be renamed,
+// deleted, or have its list or owner changed by anyone but the trustees.
+bool HasFixedAncestors(const std::wstring& path);
+
+// The owner of the file or folder is SYSTEM, Administrators or
+// TrustedInstaller; false also when it cannot be read.
+bool IsOwnedByTrustee(const std::wstring& path);
+
 // The one file or folder passes the rule.
 bool IsAdministratorsOnly(const std::wstring& path, bool folder);
 

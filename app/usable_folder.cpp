@@ -5,10 +5,9 @@
 namespace app {
 
 bool IsUsableInstallFolder(const std::wstring& folder) {
-    if (!platform::IsAbsolutePath(folder)) return false;
+    // "C:\\Tools\\..\\Windows" is the Windows folder under another name.
+    if (!platform::IsAbsolutePath(folder) || platform::HasDotElement(folder)) return false;
     for (const std::wstring& name : platform::SplitPath(folder).names) {
-        // "C:\\Tools\\..\\Windows" is the Windows folder under another name.
-        if (name == L"." || name == L"..") return false;
         for (const wchar_t c : name) {
             if (c == L':' || !platform::IsPathCharacter(c)) return false;
         }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/identity.h"
+#include "app/installation_folder.h"
 #include "app/texts.h"
 #include "engine/extraction_callback.h"
 #include "engine/registration.h"
@@ -32,6 +33,7 @@ constexpr unsigned kShortcutsText = 117;
 constexpr unsigned kRegistryText = 118;
 constexpr unsigned kLogText = 119;
 constexpr unsigned kFailedWithCodeText = 121;
+constexpr unsigned kUnsafeFolderText = 132;
 
 void EndLogLine(InstallPage& page, bool succeeded) {
     page.AppendLog(app::Text(succeeded ? kOkText : kFailedText) + L"\r\n");
@@ -71,6 +73,16 @@ bool FailBeforeExtraction(InstallPage& page, const std::wstring& errorText) {
     return false;
 }
 
+// Where the earlier log's entries may lie to be acted on: this run's
+// folders and the folders that log records.
+journal::InstallationScope EarlierEntriesScope(const app::InstallState& state, const journal::CChangeJournal& journal) {
+    journal::InstallationScope scope = journal::InstallationScope::ForProduct(state.installFolder, state.shortcutFolder);
+    scope.AddFolder(journal.earlierInstallFolder());
+    scope.AddFolder(journal.earlierShortcutFolder());
+    scope.AddFoldersMadeOnDesktop(journal.earlierEntries());
+    return scope;
+}
+
 }  // namespace
 
 InstallSequence::InstallSequence(app::InstallState& state, journal::CChangeJournal& journal, PackageOpener openPackage)
@@ -83,6 +95,17 @@ bool InstallSequence::DoInstall(InstallPage& page) {
     page.SetWaitCursor(true);
     page.SetStatus(app::Text(kPreparingText));
 
+    // The product is started from the installation folder with the
+    // installer's rights: no standard user may be able to change it. (An
+    // earlier installation's folder is safe: its log was followed only so.)
+    if (!app::IsSafeInstallFolder(state_.installFolder)) {
+        const std::wstring text = app::FormatText(kUnsafeFolderText, state_.installFolder);
+        page.SetStatus(text);
+        page.AppendLog(text + L"\r\n");
+        page.SetWaitCursor(false);
+        return false;
+    }
+
     // Every run has a work folder of its own, made by the run itself.
     std::wstring errorText;
     if (!MakeTemporaryFolderName(state_.temporaryFolder, errorText)) return FailBeforeExtraction(page, errorText);
@@ -90,6 +113,7 @@ bool InstallSequence::DoInstall(InstallPage& page) {
     if (!work.Create(errorText)) return FailBeforeExtraction(page, errorText);
 
     const std::wstring sampleFolder = app::FormatText(kSampleFolderText, std::wstring(app::kProductName));
+    journal_.KeepEarlierEntriesWithin(EarlierEntriesScope(state_, journal_));
     page.SetProgress(0);
 
     std::unique_ptr<std::istream> package = openPackage_();

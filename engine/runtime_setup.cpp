@@ -72,7 +72,10 @@ GraphicsRuntimeSetup::GraphicsRuntimeSetup(const TemporaryWorkFolder& workFolder
     if (!held) return;
     held_ = std::move(*held);
     const std::wstring library = folder_ + L"\\" + kRuntimeSetupLibrary;
-    module_ = platform::LoadLibraryW(library.c_str());
+    // Its own folder and the system's, never the standard search order
+    // (the installer's folder may be a user's Downloads), and no retry.
+    module_ = platform::LoadLibraryExW(library.c_str(), nullptr,
+                                       platform::LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | platform::LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (module_ == nullptr || !InstalledRuntimeQualifies(module_)) Release();
 }
 

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <utility>
 
+#include "app/installation_folder.h"
 #include "journal/backup_restore.h"
 #include "journal/undo.h"
 #include "journal/uninstall_log_reader.h"
@@ -75,7 +76,7 @@ void CChangeJournal::RecordFolderChain(const std::wstring& folder) {
         if (platform::PathIsDirectoryW(prefix.c_str())) continue;
         // Deeper folders cannot exist without this one: stop here; the
         // write that needed them fails and is reported by its caller.
-        if (!platform::CreateDirectoryW(prefix.c_str())) return;
+        if (!app::CreateInstallationFolder(prefix)) return;
         platform::SHChangeNotify(platform::SHCNE_MKDIR, platform::SHCNF_PATHW, prefix.c_str(), nullptr);
         ChangeEntry& entry = entries_.emplace_back();
         entry.kind = Folder;
@@ -147,6 +148,10 @@ void CChangeJournal::Rollback() {
     entries_.clear();
     entryOpen_ = false;
     ForgetUnusedBackupFolder();
+}
+
+void CChangeJournal::KeepEarlierEntriesWithin(const InstallationScope& scope) {
+    earlierEntries_.remove_if([&scope](const ChangeEntry& entry) { return !scope.Allows(entry); });
 }
 
 bool CChangeJournal::WasInstalledEarlier(const std::wstring& path) const {

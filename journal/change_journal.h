@@ -14,6 +14,7 @@
 #include "app/install_state.h"
 #include "journal/backup_folder.h"
 #include "journal/change_entry.h"
+#include "journal/installation_scope.h"
 #include "platform/registry.h"
 
 namespace journal {
@@ -42,6 +43,10 @@ public:
 
     // Undoes every entry of this run, newest first, and empties entries().
     void Rollback();
+
+    // Drops the earlier entries that lie outside the installation's scope:
+    // they are neither backed up, deleted nor written into the new log.
+    void KeepEarlierEntriesWithin(const InstallationScope& scope);
 
     bool WasInstalledEarlier(const std::wstring& path) const;
     bool HasEarlierSuccess(ChangeKind kind) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/identity.h"
+#include "app/protected_access.h"
 #include "journal/change_journal.h"
 #include "journal/file_identity.h"
 #include "journal/undo.h"
@@ -150,6 +151,9 @@ bool CChangeJournal::WriteLog(const std::wstring& logPath, const std::wstring& i
         }
         file.reset();
         platform::SetFileAttributesW(logPath.c_str(), kLogAttributes);
+        // The elevated uninstaller follows this file: only administrators
+        // may change it, wherever the folder's list came from.
+        written = app::TakeOverForInstallation(logPath, false) && written;
     }
 
     DeleteBackups(entries_);

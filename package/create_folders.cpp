@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/installation_folder.h"
 #include "package/file_error.h"
 #include "platform/error.h"
 #include "platform/file.h"
@@ -40,7 +41,7 @@ void CreateFolders(const std::wstring& folder, const FolderMade& made) {
         elements.names.pop_back();
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!platform::CreateDirectoryW(it->c_str())) {
+        if (!app::CreateInstallationFolder(*it)) {
             const platform::DWORD error = platform::GetLastError();
             // Someone else may have made it meanwhile; that is fine.
             if (error != platform::ERROR_ALREADY_EXISTS || !IsFolder(*it)) {

@@ -13,7 +13,8 @@ std::wstring ParentFolder(const std::wstring& path);
 // Told of each folder as it comes to exist, before anything is created in it.
 using FolderMade = std::function<void(const std::wstring& folder)>;
 
-// Creates folder and every missing folder above it, from the top down. A
+// Creates folder and every missing folder above it, from the top down, as
+// installation folders (app/installation_folder.h). A
 // failure raises FileSystemError ("create_directories", folder) with the
 // system's code.
 void CreateFolders(const std::wstring& folder, const FolderMade& made = {});

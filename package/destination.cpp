@@ -132,11 +132,6 @@ bool WalksUpTo(std::wstring candidate, const std::wstring& sharedFolder) {
     return false;
 }
 
-// An element made only of dots and blanks (see HasDotElement).
-bool IsDotElement(std::wstring_view element) {
-    return !element.empty() && element.find_first_not_of(L". ") == std::wstring_view::npos;
-}
-
 bool IsDriveRoot(std::wstring_view rootName) {
     return rootName.size() == 2 && rootName[1] == L':';
 }
@@ -163,22 +158,11 @@ bool IsFullPath(const std::wstring& path) {
 
 }  // namespace
 
-bool HasDotElement(std::wstring_view path) {
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = start;
-        while (end < path.size() && !platform::IsSeparator(path[end])) ++end;
-        if (IsDotElement(path.substr(start, end - start))) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 std::wstring ResolveDestination(const std::wstring& destination, const Destinations& folders,
                                 SharedFolders& sharedFolders) {
     // Refused before anything is recorded: "<CommonData>\..\.." would
     // otherwise make the drive root a shared folder.
-    if (HasDotElement(destination)) RaiseUnexpected();
+    if (platform::HasDotElement(destination)) RaiseUnexpected();
     if (destination.empty()) return destination;
     const platform::PathElements elements = platform::SplitPath(destination);
     const std::wstring first = FirstElement(elements);

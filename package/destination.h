@@ -30,7 +30,7 @@ using SharedFolders = std::vector<SharedFolder>;
 // The folder of a destination; may record shared folders; raises
 // std::system_error with the "compress" category's unexpected_error when a
 // shell folder cannot be found, or when the destination has a dot element
-// (HasDotElement), before anything is recorded. A destination without macro
+// (platform::HasDotElement), before anything is recorded. A destination without macro
 // is returned unchanged, so the folder may still be relative.
 std::wstring ResolveDestination(const std::wstring& destination, const Destinations& folders,
                                 SharedFolders& sharedFolders);
@@ -41,12 +41,6 @@ std::wstring ResolveDestination(const std::wstring& destination, const Destinati
 // process, so it raises unexpected_error as well.
 std::wstring ResolveEntryFolder(const std::wstring& destination, const Destinations& folders,
                                 SharedFolders& sharedFolders);
-
-// Whether an element of path ("\" and "/" alike, a root name's parts
-// included) is made only of dots and blanks: "." and ".." step out of where
-// the path leads, and Windows drops a name's trailing dots and blanks, so
-// "..." or ".. " names no real folder either.
-bool HasDotElement(std::wstring_view path);
 
 // Appends the folder unless the list already names it (IsSamePath).
 void RecordSharedFolder(SharedFolders& sharedFolders, const std::wstring& path);

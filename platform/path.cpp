@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include "platform/text.h"
+
 namespace platform {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
@@ -116,6 +118,29 @@ std::wstring GetFullPath(std::wstring_view path) {
         out.names.push_back(name);
     }
     return JoinElements(out);
+}
+
+bool HasDotElement(std::wstring_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = start;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        const std::wstring_view element = path.substr(start, end - start);
+        if (!element.empty() && element.find_first_not_of(L". ") == std::wstring_view::npos) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsWithinFolder(std::wstring_view path, std::wstring_view folder) {
+    if (!IsAbsolutePath(path) || !IsAbsolutePath(folder)) return false;
+    const PathElements inner = SplitPath(path);
+    const PathElements outer = SplitPath(folder);
+    if (!EqualsIgnoreCase(inner.rootName, outer.rootName) || inner.names.size() < outer.names.size()) return false;
+    for (std::size_t i = 0; i < outer.names.size(); ++i) {
+        if (!EqualsIgnoreCase(inner.names[i], outer.names[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace platform

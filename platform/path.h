@@ -34,6 +34,14 @@ bool IsSeparator(wchar_t c);
 // " < > |, and no wildcard.
 bool IsPathCharacter(wchar_t c);
 bool IsAbsolutePath(std::wstring_view path);
+// Whether an element of path ("\" and "/" alike, a root name's parts
+// included) is made only of dots and blanks: "." and ".." step out of where
+// the path leads, and Windows drops a name's trailing dots and blanks, so
+// "..." or ".. " names no real folder either.
+bool HasDotElement(std::wstring_view path);
+// Whether path lies in folder or is folder itself, element by element and
+// ignoring letter case; false unless both are full paths.
+bool IsWithinFolder(std::wstring_view path, std::wstring_view folder);
 
 // The full path of a path relative to the current folder, with "." and ".."
 // resolved lexically and separators made single backslashes.

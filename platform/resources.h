@@ -48,9 +48,15 @@ using HRSRC = const ResourceEntry*;
 
 inline constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 inline constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x00000020;
+inline constexpr DWORD LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE = 0x00000040;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR = 0x00000100;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x00000800;
 
-// Opens another file for its resources only (the data-file modes); the
-// module is released with FreeLibrary.
+// In a data-file mode, opens another file for its resources only. With
+// the search flags alone, loads a library to run its code: a full path
+// with LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR, a plain name from the system
+// folder with LOAD_LIBRARY_SEARCH_SYSTEM32; never from the program's own
+// or the current folder. The module is released with FreeLibrary.
 HMODULE LoadLibraryExW(const wchar_t* path, void* reserved, DWORD flags);
 bool FreeLibrary(HMODULE module);
 

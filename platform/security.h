@@ -133,6 +133,8 @@ bool GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool* present, P
 // The owner's SID (null when the descriptor names none), pointing into the
 // descriptor.
 bool GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID* owner, bool* defaulted);
+// Points an absolute descriptor's owner at sid (kept by the caller).
+bool SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID owner, bool defaulted);
 bool GetSecurityDescriptorControl(PSECURITY_DESCRIPTOR descriptor, SECURITY_DESCRIPTOR_CONTROL* control,
                                   DWORD* revision);
 // Only the settable bits (auto-inherit request/inherited, protected) may be

@@ -75,7 +75,7 @@ std::wstring Canonical(std::wstring_view path) {
     return out;
 }
 
-bool HasDotElement(std::wstring_view path) {
+bool HasRelativeElement(std::wstring_view path) {
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = std::min(path.find(L'\\', start), path.size());
@@ -113,7 +113,7 @@ bool PathAppendW(wchar_t* path, const wchar_t* more) {
         if (!joined.empty() && joined.back() != L'\\' && !tail.empty()) joined += L'\\';
         joined += tail;
     }
-    if (HasDotElement(joined)) joined = Canonical(joined);
+    if (HasRelativeElement(joined)) joined = Canonical(joined);
     return Store(path, joined);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/error_text.h"
 #include "app/identity.h"
+#include "app/installation_folder.h"
 #include "app/texts.h"
 #include "app/usable_folder.h"
 #include "platform/error.h"
@@ -16,11 +17,12 @@ constexpr int kFolderGroup = 1008;
 constexpr int kFolderLabel = 1009;
 constexpr int kFolderField = 1007;
 constexpr int kBrowseButton = 1006;
+// "The folder '%1' can be changed by users without Administrator Rights..."
+constexpr unsigned kUnsafeFolderText = 132;
 
 std::wstring ChooserTitle() { return app::FormatText(111, std::wstring(app::kProductName)); }
 
 }  // namespace
-
 
 CDlgPath::CDlgPath(View& view, app::MessageBoxes& boxes, app::InstallState& state)
     : controls_(view, kFolderPage), boxes_(boxes), state_(state) {}
@@ -58,6 +60,11 @@ bool CDlgPath::ExchangeData(bool save) {
     const std::wstring folder = controls_.Text(kFolderField);
     if (!app::IsUsableInstallFolder(folder)) {
         ShowWarning(boxes_, app::ErrorText(platform::ERROR_BAD_PATHNAME));
+        view.FocusWithTextSelected(controls_(kFolderField));
+        return false;
+    }
+    if (!app::IsSafeInstallFolder(folder)) {
+        ShowWarning(boxes_, app::FormatText(kUnsafeFolderText, folder));
         view.FocusWithTextSelected(controls_(kFolderField));
         return false;
     }

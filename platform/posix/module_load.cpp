@@ -11,6 +11,7 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/module.h"
+#include "platform/path.h"
 #include "platform/posix/access_enforce.h"
 #include "platform/posix/hostpath.h"
 #include "platform/posix/machine.h"
@@ -84,14 +85,14 @@ HMODULE LoadedLibrary(const fs::path& host, bool addReference) {
 
 HMODULE LoadHostLibrary(const fs::path& host) {
     if (HMODULE loaded = LoadedLibrary(host, true)) return loaded;
-    void* library = ::dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return FailModule(ERROR_BAD_EXE_FORMAT);
     DWORD error = ERROR_SUCCESS;
     auto module = ModuleObject::Open(host, &error);
-    if (module == nullptr) {
-        ::dlclose(library);
-        return FailModule(error);
-    }
+    if (module == nullptr) return FailModule(error);
+    // The code comes from the descriptor just opened and held, never from
+    // the name again: nothing swapped in under it meanwhile is run.
+    const std::string opened = "/proc/self/fd/" + std::to_string(module->imageFd());
+    void* library = ::dlopen(opened.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return FailModule(ERROR_BAD_EXE_FORMAT);
     module->AttachLibrary(library);
     return posix::RegisterModule(std::move(module));
 }
@@ -138,6 +139,26 @@ HMODULE LoadLibraryW(const wchar_t* name) {
     if (host.empty()) return FailModule(ERROR_MOD_NOT_FOUND);
     if (!posix::files::MayExecute(host)) return nullptr;
     return LoadHostLibrary(host);
+}
+
+HMODULE LoadLibraryExW(const wchar_t* path, void* reserved, DWORD flags) {
+    if (path == nullptr || reserved != nullptr) return FailModule(ERROR_INVALID_PARAMETER);
+    if ((flags & posix::kDataFileModes) != 0) return posix::LoadLibraryAsData(path);
+    if (flags == 0 || (flags & ~(LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32)) != 0) {
+        // Loading through the standard search order is LoadLibraryW's.
+        return FailModule(ERROR_INVALID_PARAMETER);
+    }
+    // A library in its own folder must be named with its full path; a
+    // plain name is looked for in the system folder only.
+    if (IsPlainName(path)) {
+        if ((flags & LOAD_LIBRARY_SEARCH_SYSTEM32) == 0) return FailModule(ERROR_INVALID_PARAMETER);
+        if (HMODULE system = posix::SystemModule(path, true)) return system;
+        return FailModule(ERROR_MOD_NOT_FOUND);
+    }
+    if ((flags & LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR) == 0 || !IsAbsolutePath(path)) {
+        return FailModule(ERROR_INVALID_PARAMETER);
+    }
+    return LoadLibraryW(path);
 }
 
 HMODULE GetModuleHandleW(const wchar_t* name) {

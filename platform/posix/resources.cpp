@@ -14,9 +14,6 @@ namespace platform {
 namespace {
 
 constexpr LANGID kEnglish = 0x0409;
-constexpr DWORD kLoadLibraryAsDatafileExclusive = 0x00000040;
-constexpr DWORD kDataFileModes =
-    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | kLoadLibraryAsDatafileExclusive;
 
 // "#123" names the number 123, as the system reads such texts.
 std::optional<WORD> NumberInText(const std::wstring& text) {
@@ -89,13 +86,7 @@ HRSRC Checked(HMODULE handle, HRSRC resource) {
 
 }  // namespace
 
-HMODULE LoadLibraryExW(const wchar_t* path, void* reserved, DWORD flags) {
-    if (path == nullptr || reserved != nullptr || (flags & kDataFileModes) == 0) {
-        // Only the data-file modes: this layer reads other files for their
-        // resources, it does not run their code through this call.
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+HMODULE posix::LoadLibraryAsData(const wchar_t* path) {
     const auto host = posix::ToHostPath(path);
     if (host.error != ERROR_SUCCESS) {
         SetLastError(host.error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : host.error);

@@ -39,6 +39,9 @@ public:
     ~ModuleObject();
 
     const std::filesystem::path& hostPath() const { return hostPath_; }
+    // The open file itself, so that its code is loaded from the very file
+    // that was opened and is held, not from whatever the name leads to later.
+    int imageFd() const { return image_.get(); }
     // The file's Windows path on the machine in use now (a Z: path outside
     // the machine's drives).
     std::wstring WindowsPath() const;
@@ -96,6 +99,17 @@ bool ReleaseModule(HMODULE module);
 // A loaded module for which match is true, with one more reference taken
 // (or without, when addReference is false); nullptr when there is none.
 HMODULE FindLoadedModule(const std::function<bool(const ModuleObject&)>& match, bool addReference);
+
+}  // namespace posix
+
+namespace posix {
+
+// The data-file modes: every mode that reads a file for its resources.
+inline constexpr DWORD kDataFileModes =
+    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE;
+
+// LoadLibraryExW in a data-file mode: the file opened for its resources.
+HMODULE LoadLibraryAsData(const wchar_t* path);
 
 }  // namespace posix
 

@@ -216,6 +216,20 @@ bool SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool present, PA
     return Succeed();
 }
 
+bool SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID owner, bool defaulted) {
+    DWORD error = 0;
+    if (Header(descriptor, &error) == nullptr) return Fail(error);
+    AbsoluteDescriptor absolute{};
+    std::memcpy(&absolute, descriptor, sizeof absolute);
+    if ((absolute.Control & SE_SELF_RELATIVE) != 0) return Fail(ERROR_INVALID_SECURITY_DESCR);
+    absolute.Owner = owner;
+    constexpr WORD kOwnerDefaulted = 0x0001;
+    absolute.Control = defaulted ? static_cast<WORD>(absolute.Control | kOwnerDefaulted)
+                                 : static_cast<WORD>(absolute.Control & ~kOwnerDefaulted);
+    std::memcpy(descriptor, &absolute, sizeof absolute);
+    return Succeed();
+}
+
 bool GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool* present, PACL* dacl, bool* defaulted) {
     DWORD error = 0;
     BYTE* bytes = Header(descriptor, &error);

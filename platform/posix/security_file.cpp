@@ -4,6 +4,7 @@
 // the layer keeps and returns descriptors exactly.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
@@ -101,10 +102,19 @@ std::optional<Object> FindObject(const wchar_t* path) {
 
 // Writes the descriptor through a descriptor of the object itself, opened
 // without following a link; on Z: by path, as the host's own files always were.
-bool Store(const files::Target& target, bool directory, std::span<const BYTE> bytes) {
-    if (target.place.door) return WriteStored(target.host, bytes);
+// A file with more than one name is refused (ERROR_CANT_ACCESS_FILE): its
+// list is shared by every name, so a grant through a name in a user's folder
+// could reach a system file hard-linked there. Other failures answer
+// kFailedWithErrno.
+constexpr DWORD kFailedWithErrno = ~DWORD{0};
+
+DWORD Store(const files::Target& target, bool directory, std::span<const BYTE> bytes) {
+    if (target.place.door) return WriteStored(target.host, bytes) ? ERROR_SUCCESS : kFailedWithErrno;
     const posix::UniqueFd fd = files::OpenTarget(target, O_RDONLY | (directory ? O_DIRECTORY : 0));
-    return fd.valid() && RestoreStoredFd(fd.get(), Bytes(bytes.begin(), bytes.end()));
+    if (!fd.valid()) return kFailedWithErrno;
+    struct stat st {};
+    if (!directory && ::fstat(fd.get(), &st) == 0 && st.st_nlink > 1) return ERROR_CANT_ACCESS_FILE;
+    return RestoreStoredFd(fd.get(), Bytes(bytes.begin(), bytes.end())) ? ERROR_SUCCESS : kFailedWithErrno;
 }
 
 // The parts of a descriptor that the information bits ask for.
@@ -183,7 +193,9 @@ bool SetFileSecurityW(const wchar_t* path, SECURITY_INFORMATION information, PSE
     }
     const Descriptor current = EffectiveDescriptor(object->target.host, object->directory).value_or(Descriptor{});
     const Bytes bytes = ToSelfRelative(Merge(current, *change, information));
-    if (!Store(object->target, object->directory, bytes)) return files::Fail(files::ErrorForPath(errno, object->target));
+    const DWORD stored = Store(object->target, object->directory, bytes);
+    if (stored == kFailedWithErrno) return files::Fail(files::ErrorForPath(errno, object->target));
+    if (stored != ERROR_SUCCESS) return files::Fail(stored);
     SetLastError(ERROR_SUCCESS);
     return true;
 }

@@ -49,6 +49,11 @@ bool GetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR descriptor, bool* present, P
     return true;
 }
 
+bool SetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID owner, bool defaulted) {
+    if (descriptor == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    return ::SetSecurityDescriptorOwner(descriptor, owner, defaulted ? TRUE : FALSE) != FALSE;
+}
+
 bool GetSecurityDescriptorOwner(PSECURITY_DESCRIPTOR descriptor, PSID* owner, bool* defaulted) {
     if (descriptor == nullptr || owner == nullptr || defaulted == nullptr) return Fail(ERROR_INVALID_PARAMETER);
     ::PSID sid = nullptr;

@@ -17,9 +17,11 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/executable_name.h"
 #include "app/instance_counter.h"
+#include "app/trusted_file.h"
 #include "app/version_info.h"
 #include "journal/change_entry.h"
 #include "journal/uninstall_log_reader.h"
@@ -35,7 +37,8 @@ namespace {
 using uninstall::Print;
 
 constexpr int kRemoved = 0;
-// There is nothing to undo by: no log beside the program, or none it can read.
+// There is nothing to undo by: no log beside the program, none it can read,
+// or one that users other than the administrators can change.
 constexpr int kNoLog = 1;
 // The removal ran, but something could not be undone or was refused (named
 // on standard error).
@@ -70,6 +73,13 @@ int Run() {
         return kNoLog;
     }
 
+    // The log says what this program, run as administrator, deletes: a log
+    // a standard user could have changed would let them choose.
+    if (!app::IsTrustedFile(logPath)) {
+        Print(stderr, L"the uninstall log can be changed by users other than the administrators, so it is not "
+                      L"followed: " + logPath);
+        return kNoLog;
+    }
     const journal::UninstallLog log = journal::ReadUninstallLog(logPath);
     // A log read as far as its "Install" line names the installation; one
     // that stopped before is not a log of a version this program knows.
@@ -83,6 +93,10 @@ int Run() {
                           L": only what it lists before that line is undone, and the log stays");
     }
     report.Say(L"removing " + log.installText + L" as " + logPath + L" lists it");
+    journal::InstallationScope scope = journal::InstallationScope::ForProduct(log.installFolder, log.shortcutFolder);
+    scope.AddFolder(uninstallation.ownFolder());
+    scope.AddFoldersMadeOnDesktop(log.entries);
+    uninstallation.LimitTo(std::move(scope));
 
     const std::list<journal::ChangeEntry>& entries = log.entries;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) uninstallation.Undo(*entry);

@@ -7,6 +7,7 @@
 #include "journal/change_journal.h"
 #include "journal/undo.h"
 #include "package/notification.h"
+#include "platform/path.h"
 #include "platform/same_path.h"
 #include "platform/shell.h"
 #include "platform/text.h"
@@ -16,12 +17,6 @@
 namespace uninstall {
 
 namespace {
-
-// Whether a folder holds a path somewhere below it, as the paths are written.
-bool Holds(const std::wstring& folder, const std::wstring& path) {
-    return path.size() > folder.size() + 1 && (path[folder.size()] == L'\\' || path[folder.size()] == L'/') &&
-           platform::EqualsIgnoreCase(std::wstring_view(path).substr(0, folder.size()), folder);
-}
 
 // The path without its last element; empty when there is no folder part.
 std::wstring FolderOf(const std::wstring& path) {
@@ -44,9 +39,17 @@ Uninstallation::Uninstallation(std::wstring ownProgram, bool removeUserData, Rep
       removeUserData_(removeUserData),
       report_(report) {}
 
+void Uninstallation::LimitTo(journal::InstallationScope scope) { scope_ = std::move(scope); }
+
+std::optional<std::wstring> Uninstallation::RefusalOf(const journal::ChangeEntry& entry) const {
+    if (auto refusal = uninstall::RefusalOf(entry.path)) return refusal;
+    if (scope_ && !scope_->Allows(entry)) return L"not in the installation's folders";
+    return std::nullopt;
+}
+
 void Uninstallation::Undo(const journal::ChangeEntry& entry) {
     switch (entry.kind) {
-    case journal::Folder: UndoFolder(entry.path); break;
+    case journal::Folder: UndoFolder(entry); break;
     case journal::File:
     case journal::ProgramShortcut:
     case journal::UninstallShortcut:
@@ -77,7 +80,7 @@ void Uninstallation::Finish(const std::wstring& logPath) {
 
 void Uninstallation::RemoveOrScheduleFolder(const std::wstring& folder) {
     StepResult result = RemoveFolder(folder);
-    const bool holdsThisProgram = platform::IsSamePath(folder, ownFolder_) || Holds(folder, ownFolder_);
+    const bool holdsThisProgram = platform::IsWithinFolder(ownFolder_, folder);
     if (atRestart_ && result.outcome == Outcome::Kept && holdsThisProgram) result = DeleteAtRestart(folder);
     report_.Step(L"remove folder " + folder, result);
 }
@@ -90,10 +93,11 @@ void Uninstallation::FinishKeepingTheLog(const std::wstring& logPath) {
     RetryKeptFolders();
 }
 
-void Uninstallation::UndoFolder(const std::wstring& path) {
+void Uninstallation::UndoFolder(const journal::ChangeEntry& entry) {
+    const std::wstring& path = entry.path;
     if (path.empty()) return;
     const std::wstring what = L"remove folder " + path;
-    if (const std::optional<std::wstring> refusal = RefusalOf(path)) {
+    if (const std::optional<std::wstring> refusal = RefusalOf(entry)) {
         report_.Refused(what, *refusal);
         return;
     }
@@ -110,7 +114,7 @@ void Uninstallation::UndoFolder(const std::wstring& path) {
 void Uninstallation::UndoFile(const journal::ChangeEntry& entry) {
     if (entry.path.empty()) return;  // a shortcut that was never made
     const std::wstring what = L"delete " + entry.path;
-    if (const std::optional<std::wstring> refusal = RefusalOf(entry.path)) {
+    if (const std::optional<std::wstring> refusal = RefusalOf(entry)) {
         report_.Refused(what, *refusal);
         return;
     }

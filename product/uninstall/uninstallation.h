@@ -2,10 +2,12 @@
 // then what the log does not list.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "journal/change_entry.h"
+#include "journal/installation_scope.h"
 #include "product/uninstall/report.h"
 
 namespace uninstall {
@@ -16,6 +18,10 @@ public:
     Uninstallation(std::wstring ownProgram, bool removeUserData, Report& report);
 
     const std::wstring& ownFolder() const { return ownFolder_; }
+
+    // From now on only entries within scope are acted on; the others are
+    // refused, as paths the installer never writes are.
+    void LimitTo(journal::InstallationScope scope);
 
     // One change of the log, undone.
     void Undo(const journal::ChangeEntry& entry);
@@ -32,7 +38,8 @@ public:
     void FinishKeepingTheLog(const std::wstring& logPath);
 
 private:
-    void UndoFolder(const std::wstring& path);
+    std::optional<std::wstring> RefusalOf(const journal::ChangeEntry& entry) const;
+    void UndoFolder(const journal::ChangeEntry& entry);
     void UndoFile(const journal::ChangeEntry& entry);
     void UndoUninstallKey();
     void UndoAssociations();
@@ -47,6 +54,7 @@ private:
     std::wstring ownFolder_;
     bool removeUserData_;
     Report& report_;
+    std::optional<journal::InstallationScope> scope_;
     std::vector<std::wstring> foldersKept_;  // newest first, as they were met
     bool atRestart_ = false;                 // this program's file goes at the next restart
 };

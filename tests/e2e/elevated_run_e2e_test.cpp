@@ -129,5 +129,57 @@ TEST_F(ElevatedRunTest, ALogPlantedBesideTheInstallerIsIgnored) {
     EXPECT_TRUE(text.ends_with("frame-end: 1\n")) << text;
 }
 
+std::string CustomInstall(const std::string& folder) {
+    return "press next\nclick page1.1019\npress next\ntype page2.1007 " + folder +
+           "\npress next\npress next\npress next\npress next\npress exit\n";
+}
+
+// Below C:\ users may make folders and modify what the installer makes in
+// them by inheritance: the installation's folders are closed from their
+// creation, so the program the registration run starts with the installer's
+// rights cannot be replaced after its read-back, nor the folder moved away.
+TEST_F(ElevatedRunTest, TheInstallationFolderIsClosedWhenTheProductRegisters) {
+    const std::string folder = "C:\\Custom\\Carpentix 7";
+    const fs::path release = work() / "go";
+    ::setenv("INSTALLER_FAULTS", ("process-start:1:pause:" + release.string() + ":" + folder).c_str(), 1);
+    auto installer = StartInstaller("installer", CustomInstall(folder));
+    ::unsetenv("INSTALLER_FAULTS");
+    {
+        const ReleaseAtEnd letGo{release};
+        ASSERT_TRUE(WaitFor(fs::path(release) += ".reached")) << "the installer never came to start the product";
+        // The user may make folders of their own beside it...
+        EXPECT_EQ(machine({"as-user", "mkdir", "C:\\Custom2"}).exitCode, 0);
+        // ...but not replace the program, add a library beside it, or move the folder.
+        EXPECT_EQ(machine({"as-user", "write", folder + "\\Carpentix.exe", "the user's program"}).err,
+                  "machine: as-user write: error 5\n");
+        EXPECT_EQ(machine({"as-user", "write", folder + "\\version.dll", "the user's library"}).err,
+                  "machine: as-user write: error 5\n");
+        EXPECT_EQ(machine({"as-user", "rename", "C:\\Custom", "C:\\Moved"}).err, "machine: as-user rename: error 5\n");
+        EXPECT_EQ(machine({"access", "--writable-by-user", "C:\\Custom"}).out, "");
+    }
+    const auto result = installer->Wait();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(ReadText(transcript()).ends_with("frame-end: 1\n")) << ReadText(transcript());
+    EXPECT_EQ(ReadText(host(platform::Utf8ToWide(folder + "\\Carpentix.exe"))),
+              ReadText(BuildDirectory() / "product" / "Carpentix.exe"));
+    // At the end, nothing the elevated run or the uninstaller executes or
+    // follows can be changed by the user.
+    EXPECT_EQ(machine({"access", "--writable-by-user", "C:\\Custom"}).out, "");
+}
+
+// A folder the user made is theirs to change: the installation is refused
+// there before anything is done.
+TEST_F(ElevatedRunTest, AFolderAUserMadeIsRefused) {
+    ASSERT_EQ(machine({"as-user", "mkdir", "C:\\Apps"}).exitCode, 0);
+    ASSERT_NE(machine({"access", "--writable-by-user", "C:\\Apps"}).out, "");
+    const auto result = StartInstaller("installer", CustomInstall("C:\\Apps\\Carpentix 7"))->Wait();
+    const std::string text = ReadText(transcript());
+    EXPECT_NE(text.find("The folder 'C:\\Apps\\Carpentix 7' can be changed by users without Administrator Rights"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(host(L"C:\\Apps\\Carpentix 7")));
+    (void)result;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -50,6 +50,34 @@ TEST(PathElementsTest, AbsoluteMeansDriveOrShareWithRoot) {
     EXPECT_FALSE(IsAbsolutePath(L"x"));
 }
 
+TEST(PathElementsTest, DotElementsAreNamesOfOnlyDotsAndBlanks) {
+    for (const wchar_t* path : {L"C:\\Tools\\..\\Windows", L"C:\\x\\.", L"C:/a/./b", L"C:\\a\\...\\b", L"C:\\a\\.. ",
+                                L"\\\\.\\C:\\x", L"..", L"<CommonData>\\..\\.."}) {
+        EXPECT_TRUE(HasDotElement(path)) << path;
+    }
+    for (const wchar_t* path : {L"C:\\a.b\\.c\\d.", L"C:\\", L"C:\\Program Files (x86)", L"", L"\\\\server\\share\\x"}) {
+        EXPECT_FALSE(HasDotElement(path)) << path;
+    }
+}
+
+TEST(PathElementsTest, WithinAFolderIsDecidedElementByElement) {
+    struct Case {
+        const wchar_t* path;
+        const wchar_t* folder;
+        bool within;
+    };
+    for (const Case& c : {Case{L"C:\\Apps\\Carpentix 7\\x.dll", L"C:\\Apps\\Carpentix 7", true},
+                          Case{L"c:/apps/CARPENTIX 7", L"C:\\Apps\\Carpentix 7\\", true},
+                          Case{L"C:\\Apps\\Carpentix 7 Old\\x.dll", L"C:\\Apps\\Carpentix 7", false},
+                          Case{L"C:\\Apps", L"C:\\Apps\\Carpentix 7", false},
+                          Case{L"D:\\Apps\\Carpentix 7\\x", L"C:\\Apps\\Carpentix 7", false},
+                          Case{L"Apps\\Carpentix 7\\x", L"C:\\Apps", false},
+                          Case{L"C:\\Apps\\x", L"Apps", false},
+                          Case{L"\\\\srv\\share\\a\\b", L"\\\\SRV\\Share\\a", true}}) {
+        EXPECT_EQ(IsWithinFolder(c.path, c.folder), c.within) << c.path << " in " << c.folder;
+    }
+}
+
 class FullPathTest : public testing_support::MachineTest {};
 
 TEST_F(FullPathTest, ResolvesDotsAndRelativePathsAgainstTheCurrentFolder) {

@@ -44,8 +44,10 @@ const std::wstring kUninstaller = kInstallFolder + L"\\Uninstall.exe";
 const std::wstring kMainProgram = kInstallFolder + L"\\Carpentix.exe";
 const std::wstring kLog = kInstallFolder + L"\\Uninstall.ulog";
 const std::wstring kUninstallKey = std::wstring(journal::kUninstallKeyPath) + L"\\Carpentix 7";
-// Where the small fixtures place the uninstaller and its hand-written log.
-const std::wstring kToolFolder = L"C:\\Tools\\Carpentix";
+// Where the small fixtures place the uninstaller and its hand-written log:
+// a folder only administrators may change, or the uninstaller would refuse
+// to follow the log.
+const std::wstring kToolFolder = L"C:\\Program Files (x86)\\Tools\\Carpentix";
 const std::wstring kToolUninstaller = kToolFolder + L"\\Uninstall.exe";
 
 fs::path BuiltUninstaller() { return BuildDirectory() / "product" / "Uninstall.exe"; }
@@ -159,9 +161,9 @@ protected:
             std::wstring folder;
             std::wstring name;
         } shortcuts[] = {
-            {0, shortcutFolder, L"Carpentix 7.lnk"},
+            {0, shortcutFolder, L"Carpentix 7.10p.lnk"},
             {1, shortcutFolder, L"Uninstall Carpentix 7.lnk"},
-            {2, desktop, L"Carpentix 7.lnk"},
+            {2, desktop, L"Carpentix 7.10p.lnk"},
         };
         for (const auto& shortcut : shortcuts) {
             journal.RecordShortcut(shortcut.slot, shortcut.folder);
@@ -318,8 +320,8 @@ TEST_F(UninstallerTest, ItsOwnFileInUseIsLeftForTheNextRestart) {
 // Without a log it can read, the uninstaller knows nothing to undo: it says
 // so and changes nothing, not even itself.
 TEST_F(UninstallerTest, WithoutAReadableLogItChangesNothing) {
-    const std::wstring program = L"C:\\Tools\\Carpentix\\Uninstall.exe";
-    const std::wstring log = L"C:\\Tools\\Carpentix\\Uninstall.ulog";
+    const std::wstring program = L"C:\\Program Files (x86)\\Tools\\Carpentix\\Uninstall.exe";
+    const std::wstring log = L"C:\\Program Files (x86)\\Tools\\Carpentix\\Uninstall.ulog";
     const struct {
         const char* name;
         std::optional<std::string> log;  // nullopt: no log at all
@@ -332,7 +334,7 @@ TEST_F(UninstallerTest, WithoutAReadableLogItChangesNothing) {
     };
     ASSERT_NO_FATAL_FAILURE(WriteProgramLocation());
     for (const auto& test : cases) {
-        fs::remove_all(host(L"C:\\Tools"));
+        fs::remove_all(host(L"C:\\Program Files (x86)\\Tools"));
         fs::create_directories(host(program).parent_path());
         fs::copy_file(BuiltUninstaller(), host(program));
         if (test.log) writeFile(log, *test.log);
@@ -354,13 +356,13 @@ TEST_F(UninstallerTest, LogReadOnlyInPartIsKeptWithWhatItStillLists) {
         const char* name;
         std::wstring badLine;
     } cases[] = {
-        {"entry of an unknown kind", L"0003:0800:1 -- C:\\Tools\\Carpentix\\Parts\\C.dll"},
-        {"line too long for the reader", L"0003:0100:1 -- C:\\Tools\\Carpentix\\Parts\\" + std::wstring(600, L'c')},
+        {"entry of an unknown kind", L"0003:0800:1 -- C:\\Program Files (x86)\\Tools\\Carpentix\\Parts\\C.dll"},
+        {"line too long for the reader", L"0003:0100:1 -- C:\\Program Files (x86)\\Tools\\Carpentix\\Parts\\" + std::wstring(600, L'c')},
     };
     ASSERT_NO_FATAL_FAILURE(WriteProgramLocation());
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        fs::remove_all(host(L"C:\\Tools"));
+        fs::remove_all(host(L"C:\\Program Files (x86)\\Tools"));
         const std::wstring parts = kToolFolder + L"\\Parts";
         writeFile(parts + L"\\A.dll", "a");
         writeFile(parts + L"\\B.dll", "b");
@@ -372,8 +374,8 @@ TEST_F(UninstallerTest, LogReadOnlyInPartIsKeptWithWhatItStillLists) {
 
         const ProgramResult result = Uninstall({}, kToolUninstaller);
         EXPECT_EQ(result.exitCode, 4) << result.out << result.err;
-        EXPECT_NE(result.err.find("line 10 of C:\\Tools\\Carpentix\\Uninstall.ulog"), std::string::npos) << result.err;
-        EXPECT_EQ(Difference(before, TakeSnapshot()), "- file C:\\Tools\\Carpentix\\Parts\\A.dll\n") << result.out;
+        EXPECT_NE(result.err.find("line 10 of C:\\Program Files (x86)\\Tools\\Carpentix\\Uninstall.ulog"), std::string::npos) << result.err;
+        EXPECT_EQ(Difference(before, TakeSnapshot()), "- file C:\\Program Files (x86)\\Tools\\Carpentix\\Parts\\A.dll\n") << result.out;
     }
 }
 
@@ -386,12 +388,12 @@ TEST_F(UninstallerTest, RefusesPathsThatAreNotFullOrHaveDotElements) {
         std::wstring path;
         std::wstring victim;  // what the path leads to, which must stay; empty: nothing on drive C:
     } cases[] = {
-        {"00ff", L"C:\\Tools\\Empty\\.", L"C:\\Tools\\Empty"},
+        {"00ff", L"C:\\Program Files (x86)\\Tools\\Empty\\.", L"C:\\Program Files (x86)\\Tools\\Empty"},
         {"00ff", L"Carpentix-probe-folder", L""},
-        {"0100", L"C:\\Tools\\Carpentix\\..\\Victim.txt", L"C:\\Tools\\Victim.txt"},
+        {"0100", L"C:\\Program Files (x86)\\Tools\\Carpentix\\..\\Victim.txt", L"C:\\Program Files (x86)\\Tools\\Victim.txt"},
         {"0100", L"C:Victim.txt", L"C:\\Victim.txt"},
         {"0100", L"Carpentix-probe.txt", L""},
-        {"02ff", L"C:\\Tools\\.\\Menu.lnk", L"C:\\Tools\\Menu.lnk"},
+        {"02ff", L"C:\\Program Files (x86)\\Tools\\.\\Menu.lnk", L"C:\\Program Files (x86)\\Tools\\Menu.lnk"},
         {"03ff", L"\\Carpentix-probe\\Uninstall.lnk", L""},
         {"04ff", L"C:/Users/Public/Desktop/../../../Tools/Desktop.lnk", L"C:\\Tools\\Desktop.lnk"},
     };
@@ -416,8 +418,56 @@ TEST_F(UninstallerTest, RefusesPathsThatAreNotFullOrHaveDotElements) {
     EXPECT_EQ(result.err.find("DirectX"), std::string::npos) << result.err;
     // Only the uninstaller and its log went, and their folder.
     EXPECT_EQ(Difference(before, TakeSnapshot()),
-              "- file C:\\Tools\\Carpentix\n- file C:\\Tools\\Carpentix\\Uninstall.exe\n"
-              "- file C:\\Tools\\Carpentix\\Uninstall.ulog\n")
+              "- file C:\\Program Files (x86)\\Tools\\Carpentix\n- file C:\\Program Files (x86)\\Tools\\Carpentix\\Uninstall.exe\n"
+              "- file C:\\Program Files (x86)\\Tools\\Carpentix\\Uninstall.ulog\n")
+        << result.out << result.err;
+}
+
+// Run as administrator, the uninstaller deletes what its log lists: a log a
+// standard user can change (in a folder below C:\ that Authenticated Users
+// may modify) would let that user choose, so it is not followed at all.
+TEST_F(UninstallerTest, RefusesALogAStandardUserCanChange) {
+    const std::wstring folder = L"C:\\Tools\\Carpentix";
+    const std::wstring victim = L"C:\\Windows\\System32\\drivers\\victim.sys";
+    writeFile(victim, "system");
+    fs::create_directories(host(folder));
+    fs::copy_file(BuiltUninstaller(), host(folder + L"\\Uninstall.exe"));
+    // The user writes the log the uninstaller will find.
+    const std::string log = platform::WideToUtf8(folder + L"\\Uninstall.ulog");
+    const ProgramResult written = RunProgram(BuildDirectory() / "tools" / "machine", {"as-user", "write", log, "x"});
+    ASSERT_EQ(written.exitCode, 0) << written.err;
+    writeFile(folder + L"\\Uninstall.ulog",
+              Utf16Text(L"// Uninstall Log File v1\r\n// w\r\n// Install Carpentix 7.10p\r\n// Install Path : " + folder +
+                        L"\r\n// Shortcut Path : \r\n// ----------------\r\n0000:0100:1 -- " + victim + L"\r\n"));
+    const MachineSnapshot before = TakeSnapshot();
+
+    const ProgramResult result = Uninstall({}, folder + L"\\Uninstall.exe");
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("can be changed by users other than the administrators"), std::string::npos) << result.err;
+    EXPECT_EQ(Difference(before, TakeSnapshot()), "");
+}
+
+// Even a log only administrators can change is followed only in the
+// installation's folders: its header's, and the product's data folders.
+TEST_F(UninstallerTest, ActsOnlyWithinTheInstallationsFolders) {
+    const std::wstring victim = L"C:\\Windows\\System32\\drivers\\victim.sys";
+    const std::wstring data = L"C:\\ProgramData\\Quillon\\Carpentix 7\\Materials.qlib";
+    writeFile(victim, "system");
+    writeFile(data, "materials");
+    ASSERT_NO_FATAL_FAILURE(PlaceUninstaller(L"0000:00ff:1 -- " + kToolFolder + L"\r\n0001:0100:1 -- " + victim +
+                                             L"\r\n0002:0100:1 -- " + data + L"\r\n0003:0102:1 -- " +
+                                             kToolUninstaller + L"\r\n"));
+    const MachineSnapshot before = TakeSnapshot();
+
+    const ProgramResult result = Uninstall({}, kToolUninstaller);
+    EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+    EXPECT_NE(result.err.find(platform::WideToUtf8(victim) + ": refused, not in the installation's folders"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(Difference(before, TakeSnapshot()),
+              "- file " + platform::WideToUtf8(kToolFolder) + "\n- file " + platform::WideToUtf8(kToolUninstaller) +
+                  "\n- file " + platform::WideToUtf8(kToolFolder) + "\\Uninstall.ulog\n- file " +
+                  platform::WideToUtf8(data) + "\n")
         << result.out << result.err;
 }
 
@@ -426,13 +476,14 @@ TEST_F(UninstallerTest, RefusesPathsThatAreNotFullOrHaveDotElements) {
 // folder that holds one; "/RemoveUserData", in any letter case, removes
 // them.
 TEST_F(UninstallerTest, KeepsUserDataFilesUnlessAskedToRemoveThem) {
-    const std::wstring usersOwn = L"C:\\Users\\Public\\Documents\\Quillon\\Settings.xml";
-    const std::wstring dataFolder = L"C:\\Tools\\Data";
+    const std::wstring usersOwn =
+        L"C:\\Users\\" + platform::Utf8ToWide(*setting("user.name")) + L"\\AppData\\Roaming\\Quillon\\Carpentix 7\\Settings.xml";
+    const std::wstring dataFolder = L"C:\\ProgramData\\Quillon\\Carpentix 7";
     const std::wstring placed = dataFolder + L"\\Pictures.qlib";
     const std::string userDataGone = "- file " + platform::WideToUtf8(dataFolder) + "\n- file " +
                                      platform::WideToUtf8(placed) + "\n- file " + platform::WideToUtf8(usersOwn) + "\n";
-    const std::string uninstallerGone = "- file C:\\Tools\\Carpentix\n- file C:\\Tools\\Carpentix\\Uninstall.exe\n"
-                                        "- file C:\\Tools\\Carpentix\\Uninstall.ulog\n";
+    const std::string uninstallerGone = "- file C:\\Program Files (x86)\\Tools\\Carpentix\n- file C:\\Program Files (x86)\\Tools\\Carpentix\\Uninstall.exe\n"
+                                        "- file C:\\Program Files (x86)\\Tools\\Carpentix\\Uninstall.ulog\n";
     const struct {
         std::vector<std::string> options;
         std::string gone;
@@ -442,7 +493,7 @@ TEST_F(UninstallerTest, KeepsUserDataFilesUnlessAskedToRemoveThem) {
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(testing::PrintToString(test.options));
-        fs::remove_all(host(L"C:\\Tools"));
+        fs::remove_all(host(L"C:\\Program Files (x86)\\Tools"));
         writeFile(usersOwn, "the user's own settings");
         writeFile(placed, "pictures");
         ASSERT_NO_FATAL_FAILURE(PlaceUninstaller(

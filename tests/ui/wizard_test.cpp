@@ -16,6 +16,7 @@
 #include "app/texts.h"
 #include "engine/installation.h"
 #include "platform/error.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "tests/ui/wizard_start.h"
 #include "tests/ui/script_view_fixture.h"
@@ -305,7 +306,12 @@ TEST_F(WizardTest, TheFolderPageRefusesWhatCannotTakeTheInstallation) {
         {std::string(261 - 3, 'a').insert(0, "C:\\"), "text: Enter no more than 260 characters."},
         {"Carpentix", badPath},
         {"C:\\Quillon\\Car|pentix", badPath},
+        // A folder of C:\ that users may modify, or move away with the installation in it.
+        {"C:\\Tools\\Carpentix", "text: The folder 'C:\\Tools\\Carpentix' can be changed by users without "
+                                   "Administrator Rights, so the program cannot be installed there safely. Please "
+                                   "choose another folder."},
     };
+    ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\Tools"));
     for (const auto& c : cases) {
         // The field takes only 260 characters by typing: the long text is set
         // as the logic would load it.

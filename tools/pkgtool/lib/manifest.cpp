@@ -4,7 +4,7 @@
 #include <charconv>
 #include <utility>
 
-#include "package/destination.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 namespace pkgwriter {
@@ -57,7 +57,7 @@ std::string ParseEntry(std::string_view line, ManifestEntry& entry) {
     if (source.empty() || IsSeparator(source.back())) return "the source names no file";
     std::wstring destination = platform::Utf8ToWide(fields[1]);
     // The installer refuses such a package; it is never built.
-    if (package::HasDotElement(destination)) return "the destination has a \".\" or \"..\" element";
+    if (platform::HasDotElement(destination)) return "the destination has a \".\" or \"..\" element";
     entry.kind = *kind;
     entry.destination = std::move(destination);
     entry.source = std::string(source);

@@ -7,7 +7,7 @@
 // usually starting with a folder macro ("<InstallPath>\Lang"); SOURCE the
 // file, relative to the manifest's folder ("\" and "/" alike). Blank lines
 // and lines starting with "#" are skipped. A destination with a "." or ".."
-// element (package::HasDotElement) is malformed.
+// element (platform::HasDotElement) is malformed.
 #pragma once
 
 #include <cstddef>
