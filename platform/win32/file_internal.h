@@ -1,5 +1,6 @@
 // Pieces shared by the file functions of the Windows layer: the paths the
-// fault rules see, and the path each open file handle was opened by.
+// fault rules see, the path each open file handle was opened by, and
+// deleting through the path walk.
 #pragma once
 
 #include <optional>
@@ -26,6 +27,10 @@ bool Refused(faults::Operation operation, const wchar_t* path);
 void RememberOpenPath(HANDLE file, std::wstring fullPath);
 void ForgetOpenPath(HANDLE file);
 std::optional<std::wstring> OpenPathOf(HANDLE file);
+
+// Deletes a file (folder false) or an empty folder (folder true) through
+// the handle the path walk opens it by (DeleteFileW, RemoveDirectoryW).
+bool DeleteEntry(const wchar_t* path, bool folder);
 
 // Sets the last error and returns false: the common failure path.
 bool Fail(DWORD error);

@@ -1,10 +1,13 @@
 // Saving a key to a hive file and restoring a key from one: the system's own
-// hive format and calls.
+// hive format and calls. The file's path is walked first (path_walk.h), so
+// that neither goes through a link, and a saved file is confirmed to lie
+// where it was walked to.
 
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/registry.h"
 #include "platform/security.h"
+#include "platform/win32/path_walk.h"
 #include "platform/win32/registry_handles.h"
 
 namespace platform {
@@ -17,6 +20,13 @@ namespace registry = win32::registry;
 
 bool NamesAFile(const wchar_t* file) { return file != nullptr && *file != L'\0'; }
 
+// The file's path walked; the walk's error as a registry code when it fails.
+std::optional<win32::WalkedPath> WalkToFile(const wchar_t* file, LONG& error) {
+    auto walk = win32::WalkedPath::ToEntry(file);
+    if (!walk) error = Code(::GetLastError());
+    return walk;
+}
+
 }  // namespace
 
 // The system refuses a save without the backup privilege enabled and a
@@ -27,7 +37,14 @@ LONG RegSaveKeyW(HKEY key, const wchar_t* file) {
     if (!NamesAFile(file)) return Code(ERROR_INVALID_PARAMETER);
     const auto target = registry::TargetName(key);
     if (const auto injected = registry::InjectedFailure(faults::Operation::RegistrySave, target)) return *injected;
-    return Code(::RegSaveKeyW(NativeKey(key), file, nullptr));
+    LONG error = ERROR_SUCCESS;
+    auto walk = WalkToFile(file, error);
+    if (!walk) return error;
+    walk->releaseEntry();
+    const wchar_t* full = walk->fullPath().c_str();
+    const LONG saved = Code(::RegSaveKeyW(NativeKey(key), full, nullptr));
+    if (saved == ERROR_SUCCESS && !walk->ConfirmMade(full, true)) return Code(::GetLastError());
+    return saved;
 }
 
 LONG RegRestoreKeyW(HKEY key, const wchar_t* file, DWORD flags) {
@@ -39,7 +56,10 @@ LONG RegRestoreKeyW(HKEY key, const wchar_t* file, DWORD flags) {
     if (const auto injected = registry::InjectedFailure(faults::Operation::RegistryRestore, target)) {
         return *injected;
     }
-    return Code(::RegRestoreKeyW(NativeKey(key), file, flags));
+    LONG error = ERROR_SUCCESS;
+    const auto walk = WalkToFile(file, error);
+    if (!walk) return error;
+    return Code(::RegRestoreKeyW(NativeKey(key), walk->fullPath().c_str(), flags));
 }
 
 }  // namespace platform

@@ -1,16 +1,14 @@
-// The link object over the system's: the texts are collected here and the
-// shell's own link object writes the file (COM is initialised by the
-// caller around the whole use). The fault rules for creating and writing
-// files are consulted for the link file first, as the layer's own file
-// calls would, so the same failures can be driven here.
-#include <cwchar>
-#include <string>
-#include <string_view>
+// The link object over the system's: the texts are collected here, the
+// shell's own link object lays out the bytes (COM is initialised by the
+// caller around the whole use), and the file is written with the layer's
+// own file calls, as on our machine: the same path walk (no link is
+// followed) and fault rules as every file the installer writes.
+#include <cstddef>
+#include <vector>
 
 #include "platform/error.h"
-#include "platform/faults.h"
 #include "platform/file.h"
-#include "platform/path.h"
+#include "platform/handle.h"
 #include "platform/shell_link.h"
 #include "platform/win32/windows_api.h"
 
@@ -40,19 +38,6 @@ private:
     Interface* object_ = nullptr;
 };
 
-// The error of a fault rule for creating or writing the link file, as an
-// HRESULT; S_OK when no rule applies.
-HRESULT InjectedFailure(const wchar_t* linkPath) {
-    const std::wstring_view given(linkPath);
-    const std::wstring full = given.empty() ? std::wstring() : GetFullPath(given);
-    for (const faults::Operation operation : {faults::Operation::FileCreate, faults::Operation::FileWrite}) {
-        if (!faults::ShouldFail(operation, full)) continue;
-        const DWORD error = ::GetLastError();
-        return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
-    }
-    return S_OK;
-}
-
 // The system's link object told what the link says.
 HRESULT Describe(IShellLinkW& link, const ShellLinkData& data) {
     HRESULT result = data.target.empty() ? S_OK : link.SetPath(data.target.c_str());
@@ -61,32 +46,60 @@ HRESULT Describe(IShellLinkW& link, const ShellLinkData& data) {
     return result;
 }
 
-bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+HRESULT LastErrorResult() {
+    const DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(error);
+}
+
+// The bytes the system's link object gives for what the link says: saved
+// into a stream in memory, never to a file by the system.
+HRESULT Serialise(const ShellLinkData& data, std::vector<std::byte>& bytes) {
+    Held<IShellLinkW> link;
+    HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.out());
+    if (FAILED(result)) return result;
+    result = Describe(*link.get(), data);
+    if (FAILED(result)) return result;
+    Held<IPersistStream> persist;
+    result = link->QueryInterface(IID_IPersistStream, persist.out());
+    if (FAILED(result)) return result;
+    Held<IStream> stream;
+    result = ::CreateStreamOnHGlobal(nullptr, TRUE, reinterpret_cast<IStream**>(stream.out()));
+    if (FAILED(result)) return result;
+    result = persist->Save(stream.get(), TRUE);
+    if (FAILED(result)) return result;
+    ULARGE_INTEGER size{};
+    result = stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &size);
+    if (FAILED(result)) return result;
+    HGLOBAL memory = nullptr;
+    result = ::GetHGlobalFromStream(stream.get(), &memory);
+    if (FAILED(result)) return result;
+    const auto* first = static_cast<const std::byte*>(::GlobalLock(memory));
+    if (first == nullptr) return E_OUTOFMEMORY;
+    bytes.assign(first, first + static_cast<std::size_t>(size.QuadPart));
+    ::GlobalUnlock(memory);
+    return S_OK;
+}
 
 }  // namespace
 
 HRESULT ShellLink::Save(const wchar_t* linkPath) const {
     if (linkPath == nullptr) return E_INVALIDARG;
-    if (const HRESULT injected = InjectedFailure(linkPath); FAILED(injected)) return injected;
+    std::vector<std::byte> bytes;
+    if (const HRESULT result = Serialise(data_, bytes); FAILED(result)) return result;
 
-    Held<IShellLinkW> link;
-    HRESULT result = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.out());
-    if (FAILED(result)) return result;
-    result = Describe(*link.get(), data_);
-    if (FAILED(result)) return result;
-    Held<IPersistFile> file;
-    result = link->QueryInterface(IID_IPersistFile, file.out());
-    if (FAILED(result)) return result;
-
-    const bool existed = Exists(linkPath);
-    result = file->Save(linkPath, TRUE);
-    if (FAILED(result) && !existed) {
+    UniqueHandle file(CreateFileW(linkPath, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    if (!file.valid()) return LastErrorResult();
+    DWORD written = 0;
+    if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written) || written != bytes.size()) {
         // A link the failed save began is not left behind half-written.
-        const DWORD error = ::GetLastError();
-        if (Exists(linkPath)) DeleteFileW(linkPath);
-        ::SetLastError(error);
+        const DWORD error = GetLastError();
+        file.reset();
+        DeleteFileW(linkPath);
+        SetLastError(error);
+        return LastErrorResult();
     }
-    return result;
+    SetLastError(ERROR_SUCCESS);
+    return S_OK;
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/security.h"
 #include "platform/text.h"
 #include "tests/platform/registry_fixture.h"
+#include "tests/platform/switch_privilege.h"
 #include "tests/support/machine_fixture.h"
 #include "tests/support/wine.h"
 
@@ -22,26 +23,13 @@ namespace {
 using namespace platform;
 using testing_support::DumpKey;
 using testing_support::MachineTest;
+using testing_support::SwitchPrivilege;
 
 constexpr LONG Code(DWORD error) { return static_cast<LONG>(error); }
 constexpr const wchar_t* kHive = L"C:\\Users\\Public\\backup.hive";
 constexpr const char* kRestoreIsAStub = "RegRestoreKeyW is a stub that returns success without restoring";
 
 std::vector<BYTE> Bytes(std::string_view text) { return std::vector<BYTE>(text.begin(), text.end()); }
-
-
-// Switches a privilege of the process token (saving needs the backup
-// privilege, restoring the restore privilege).
-bool SwitchPrivilege(const wchar_t* name, bool enable) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return false;
-    TOKEN_PRIVILEGES state{1, {{{0, 0}, enable ? SE_PRIVILEGE_ENABLED : 0}}};
-    const bool switched = LookupPrivilegeValueW(nullptr, name, &state.Privileges[0].Luid) &&
-                          AdjustTokenPrivileges(token, false, &state, 0, nullptr, nullptr) &&
-                          GetLastError() == ERROR_SUCCESS;
-    CloseHandle(token);
-    return switched;
-}
 
 class RegistryHiveTest : public MachineTest {
 protected:
