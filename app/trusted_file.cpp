@@ -109,9 +109,14 @@ bool IsTrustedFile(const std::wstring& path) {
     platform::PathElements elements = platform::SplitPath(path);
     if (elements.names.empty() || !IsAdministratorsOnly(path, false)) return false;
     elements.names.pop_back();
-    if (!IsAdministratorsOnly(platform::JoinElements(elements), true)) return false;
+    return IsTrustedFolder(platform::JoinElements(elements));
+}
+
+bool IsTrustedFolder(const std::wstring& path) {
+    platform::PathElements elements = platform::SplitPath(path);
+    if (!IsAdministratorsOnly(path, true)) return false;
     // No folder on the way may be renamed and put back as someone else's
-    // between this check and the read; the drive's root never moves.
+    // between this check and the use; the drive's root never moves.
     while (elements.names.size() > 1) {
         elements.names.pop_back();
         if (!Passes(platform::JoinElements(elements), kAncestorRule)) return false;
