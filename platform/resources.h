@@ -48,9 +48,14 @@ using HRSRC = const ResourceEntry*;
 
 inline constexpr DWORD LOAD_LIBRARY_AS_DATAFILE = 0x00000002;
 inline constexpr DWORD LOAD_LIBRARY_AS_IMAGE_RESOURCE = 0x00000020;
+// Loading a library to run: what it imports is looked for in its own folder
+// and in the system folder, nowhere else.
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR = 0x00000100;
+inline constexpr DWORD LOAD_LIBRARY_SEARCH_SYSTEM32 = 0x00000800;
 
-// Opens another file for its resources only (the data-file modes); the
-// module is released with FreeLibrary.
+// Opens another file for its resources only (the data-file modes), or loads
+// a library by its full path with the search flags above; the module is
+// released with FreeLibrary.
 HMODULE LoadLibraryExW(const wchar_t* path, void* reserved, DWORD flags);
 bool FreeLibrary(HMODULE module);
 

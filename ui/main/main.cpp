@@ -9,6 +9,7 @@
 #include "app/system_checks.h"
 #include "engine/install_sequence.h"
 #include "journal/change_journal.h"
+#include "platform/library_search.h"
 #include "ui/script/trusted_files.h"
 #include "ui/view_factory.h"
 #include "ui/windowed_view.h"
@@ -21,6 +22,9 @@ constexpr int kNoScreen = 3;
 constexpr int kRefusedScriptFile = 4;
 
 int main() {
+    // Before anything loads a library: none beside the installer (in the
+    // user's downloads) may load into the elevated run.
+    platform::LimitLibrarySearchToSystemFolder();
     std::unique_ptr<ui::Screen> created;
     try {
         created = ui::CreateView(ui::CreateWindowedView);
