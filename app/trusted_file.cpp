@@ -130,14 +130,17 @@ bool HasFixedAncestors(const std::wstring& path) {
     return true;
 }
 
+bool IsTrustedFolder(const std::wstring& path) {
+    return HasFixedAncestors(path) && IsAdministratorsOnly(path, true);
+}
+
 bool IsTrustedFile(const std::wstring& path) {
     platform::PathElements folder = platform::SplitPath(path);
     if (folder.names.empty()) return false;
     folder.names.pop_back();
     // Once nothing on the way can be moved and the folder changed by no one
     // else, the name leads to the same file from its check until its read.
-    const std::wstring folderPath = platform::JoinElements(folder);
-    return HasFixedAncestors(folderPath) && IsAdministratorsOnly(folderPath, true) && IsAdministratorsOnly(path, false);
+    return IsTrustedFolder(platform::JoinElements(folder)) && IsAdministratorsOnly(path, false);
 }
 
 }  // namespace app

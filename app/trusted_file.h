@@ -16,6 +16,9 @@ namespace app {
 // that nothing on the way can be swapped between this check and the read;
 // false also when any of them cannot be read.
 bool IsTrustedFile(const std::wstring& path);
+// The folder passes the rule and no folder above it can be changed so: a
+// file the elevated run makes new there is out of other users' reach.
+bool IsTrustedFolder(const std::wstring& path);
 
 // No existing folder above path (the drive's root aside) can be renamed,
 // deleted, or have its list or owner changed by anyone but the trustees.

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The Windows installer end to end under Wine, in a fresh prefix of its own:
-# a quick installation through the script view, checked file by file, in the
+# scripts and transcripts the installer must refuse to use; a quick
+# installation through the script view, checked file by file, in the
 # registry, through its shortcuts and its uninstall log; the product's
 # registration run; then the product's uninstaller, after which the prefix
 # must be as it was before the installation.
@@ -95,12 +96,42 @@ snapshot() {
 "$machine" init >/dev/null
 snapshot "$work/before"
 
-# ---- the installation, quick mode, through the script view
+# ---- a script or transcript the environment names is used only where no standard user can change it
 
+# Wine keeps no owner or list of its own: every file and folder belongs to
+# the prefix's user (S-1-5-21-0-0-0-1000, a member of Administrators but not
+# the group itself) and has a list made from its Unix permission bits, and
+# what SetFileSecurityW sets is not kept. So no file passes the rule here;
+# the installation below takes its script on standard input instead.
 printf 'press next\npress next\npress next\npress next\npress exit\n' >"$work/quick.script"
+mkdir "$work/everyones"
+chmod 777 "$work/everyones"
+cp "$work/quick.script" "$work/everyones/quick.script"
+chmod 666 "$work/everyones/quick.script"
+# Refused at once, with the reason on standard error, before the wizard.
+refused() {
+    local what=$1 script=$2 transcript=$3 reason=$4
+    local status=0
+    INSTALLER_SCRIPT=$script INSTALLER_TRANSCRIPT=$transcript "$wine" "$installer" <"$work/quick.script" \
+        >"$work/refused.out" 2>"$work/refused.err" || status=$?
+    check "$what is refused (exit code $status)" \
+        test "$status" -eq 4 -a ! -s "$work/refused.out"
+    check "  saying: $reason" grep -q "^script-error: .*$reason" "$work/refused.err"
+}
+refused "a script in a folder everyone can write" "$(host_to_wine "$work/everyones/quick.script")" "" \
+    "is not protected from other users"
+cp "$work/quick.script" "$WINEPREFIX/drive_c/users/Public/quick.script"
+refused "a script the prefix's user wrote on C:" 'C:\users\Public\quick.script' "" "is not protected from other users"
+rm "$WINEPREFIX/drive_c/users/Public/quick.script"
+refused "a transcript in a folder everyone can write" - "$(host_to_wine "$work/everyones/transcript")" \
+    "would be in a folder other users can change"
+check "  and is not made" test ! -e "$work/everyones/transcript"
+
+# ---- the installation, quick mode, through the script view: script on
+# standard input, transcript on standard output
+
 status=0
-INSTALLER_SCRIPT=$(host_to_wine "$work/quick.script") INSTALLER_TRANSCRIPT=$(host_to_wine "$work/transcript") \
-    "$wine" "$installer" || status=$?
+INSTALLER_SCRIPT=- "$wine" "$installer" <"$work/quick.script" >"$work/transcript" || status=$?
 transcript=$(tr -d '\r' <"$work/transcript")
 check "the installer ends with exit code 0 (was $status)" test "$status" -eq 0
 check "the wizard ends on its last page" grep -qx 'frame-end: 1' <<<"$transcript"

@@ -18,6 +18,8 @@ using WindowedViewFactory = std::function<std::unique_ptr<Screen>()>;
 bool HasDisplay();
 
 // nullptr when no screen is there: no script, no display, no terminal.
+// Throws script::RefusedFile when the environment names a script or
+// transcript the run may not use (ui/script/environment_files.h).
 std::unique_ptr<Screen> CreateView(const WindowedViewFactory& createWindowedView);
 
 }  // namespace ui

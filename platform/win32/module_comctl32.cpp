@@ -10,6 +10,7 @@
 
 #include "platform/commctrl.h"
 #include "platform/win32/module_load_system.h"
+#include "platform/win32/system_libraries.h"
 #include "platform/win32/windows_api.h"
 
 #include <commctrl.h>
@@ -18,6 +19,15 @@
 namespace platform {
 
 namespace {
+
+// The common controls the process uses: the library its manifest chose,
+// once loaded, else the system folder's. Found at run time, never imported:
+// without a manifest naming them, the loader would look beside the program
+// first.
+::HMODULE CommonControls() {
+    if (const ::HMODULE loaded = ::GetModuleHandleW(L"comctl32.dll")) return loaded;
+    return win32::LoadSystemLibrary(L"comctl32.dll");
+}
 
 // DLLVERSIONINFO2 adds flags and a 64-bit version after the first form.
 constexpr DWORD kVersionInfo2Size = sizeof(DLLVERSIONINFO) + 4 + 4 + 8;
@@ -90,10 +100,16 @@ HRESULT DllGetVersion(DLLVERSIONINFO* info) {
 
 bool InitCommonControlsEx(const INITCOMMONCONTROLSEX* classes) {
     if (classes == nullptr || classes->dwSize != sizeof(INITCOMMONCONTROLSEX)) return false;
+    using SystemInitCommonControlsEx = ::BOOL(WINAPI*)(const ::INITCOMMONCONTROLSEX*);
+    const ::HMODULE library = CommonControls();
+    if (library == nullptr) return false;
+    const auto initialize = reinterpret_cast<SystemInitCommonControlsEx>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(library, "InitCommonControlsEx")));
+    if (initialize == nullptr) return false;
     ::INITCOMMONCONTROLSEX system{};
     system.dwSize = sizeof system;
     system.dwICC = classes->dwICC;
-    return ::InitCommonControlsEx(&system) != FALSE;
+    return initialize(&system) != FALSE;
 }
 
 namespace win32::modules {

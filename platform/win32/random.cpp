@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/win32/system_libraries.h"
 #include "platform/win32/windows_api.h"
 
 #include <bcrypt.h>
@@ -26,11 +27,14 @@ namespace {
 // The system-preferred generator needs no algorithm handle. It takes at most
 // a ULONG's worth per call.
 bool GenerateRandom(std::span<std::byte> buffer) {
+    static const win32::SystemFunction<decltype(&::BCryptGenRandom)> generate(L"bcrypt.dll", "BCryptGenRandom");
+    const auto random = generate.get();
+    if (random == nullptr) return false;
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         const std::size_t piece = std::min<std::size_t>(buffer.size() - filled, 0x10000000u);
-        const NTSTATUS status = ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(buffer.data() + filled),
-                                                  static_cast<ULONG>(piece), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+        const NTSTATUS status = random(nullptr, reinterpret_cast<PUCHAR>(buffer.data() + filled),
+                                       static_cast<ULONG>(piece), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
         if (status < 0) {
             ::SetLastError(ErrorOf(status));
             return false;

@@ -1,4 +1,5 @@
-// Opening files for their resources, releasing modules, and module paths.
+// Opening files for their resources, loading libraries to run with a limited
+// search, releasing modules, and module paths.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/faults.h"
 #include "platform/resources.h"
 #include "platform/win32/resources_module.h"
 #include "platform/win32/windows_api.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr DWORD kLoadLibraryAsDatafileExclusive = 0x00000040;
 constexpr DWORD kDataFileModes =
     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | kLoadLibraryAsDatafileExclusive;
+constexpr DWORD kSearchModes = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
 
 // The system marks the handles of files mapped for their resources in the
 // low bits; a module loaded to run has none set.
@@ -145,11 +148,18 @@ std::wstring ModuleFilePath(HMODULE module) {
 }  // namespace win32
 
 HMODULE LoadLibraryExW(const wchar_t* path, void* reserved, DWORD flags) {
-    if (path == nullptr || reserved != nullptr || (flags & kDataFileModes) == 0) {
-        // Only the data-file modes: other files are read for their
-        // resources, their code is never run through this call.
+    const bool searchModes = (flags & kSearchModes) != 0 && (flags & ~kSearchModes) == 0;
+    if (path == nullptr || reserved != nullptr || ((flags & kDataFileModes) == 0 && !searchModes)) {
+        // Only the data-file modes, or a library to run whose imports come
+        // from its own folder and the system's alone.
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
+    }
+    if (searchModes) {
+        if (faults::ShouldFail(faults::Operation::ModuleLoad, path)) return nullptr;
+        // Never tried again without the flags: a system that does not know
+        // them (before the update that brought them) fails the load.
+        return Ours(::LoadLibraryExW(path, nullptr, flags));
     }
     const HMODULE module = Ours(::LoadLibraryExW(path, nullptr, flags));
     if (module != nullptr && IsDataFileHandle(module)) DataFiles::Instance().Add(module, FullPathOf(path));

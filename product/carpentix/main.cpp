@@ -21,6 +21,7 @@
 #include "app/version_info.h"
 #include "platform/error.h"
 #include "platform/file.h"
+#include "platform/library_search.h"
 #include "platform/path.h"
 #include "platform/process.h"
 #include "platform/registry.h"
@@ -179,6 +180,7 @@ int Run() {
 }  // namespace
 
 int main() {
+    platform::LimitLibrarySearchToSystemFolder();
     try {
         return Run();
     } catch (const std::exception&) {

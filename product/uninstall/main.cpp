@@ -26,6 +26,7 @@
 #include "journal/change_entry.h"
 #include "journal/uninstall_log_reader.h"
 #include "platform/file.h"
+#include "platform/library_search.h"
 #include "platform/path.h"
 #include "platform/process.h"
 #include "product/uninstall/options.h"
@@ -111,6 +112,7 @@ int Run() {
 }  // namespace
 
 int main() {
+    platform::LimitLibrarySearchToSystemFolder();
     try {
         return Run();
     } catch (const std::exception& error) {

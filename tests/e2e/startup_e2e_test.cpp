@@ -42,6 +42,20 @@ TEST_F(StartupEndToEndTest, FreshMachineReachesTheWizardWithTheDefaults) {
     EXPECT_EQ(CountOf(text, "message-box"), 1u) << text;
 }
 
+// "-" takes the script from what started the installer, and the transcript
+// goes back to it: no file anyone else could have written or placed.
+TEST_F(StartupEndToEndTest, AScriptOnStandardInputWritesItsTranscriptToStandardOutput) {
+    const fs::path script = work() / "piped.script";
+    std::ofstream(script) << "press exit\nanswer no\npress exit\nanswer yes\n";
+    ::setenv("INSTALLER_SCRIPT", "-", 1);
+    ::unsetenv("INSTALLER_TRANSCRIPT");
+    const ProgramResult result = testing_support::RunProgram(
+        "/bin/sh", {"-c", "exec \"$0\" <\"$1\"", (BuildDirectory() / "InstallCarpentix7.10p").string(), script.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(CountOf(result.out, "answer: no\n"), 1u) << result.out;
+    EXPECT_TRUE(result.out.ends_with("answer: yes\nframe-end: 2\n")) << result.out;
+}
+
 TEST_F(StartupEndToEndTest, TwoInstallersAtOnceExactlyOneProceedsAndRetryGoesOnOnceTheProductCloses) {
     auto product = StartProduct();
     // The winner holds the lock while the product's warning is on screen.

@@ -195,20 +195,11 @@ INSTANTIATE_TEST_SUITE_P(Calls, LinkTest,
 
 // ---- a second name of a file ------------------------------------------------------
 
-// The Windows layer refuses it; our machine keeps one list per file and sets
-// it by any of its names (README, "Access rights").
-#if defined(_WIN32)
-constexpr bool kRefusesFilesWithSecondNames = true;
-#else
-constexpr bool kRefusesFilesWithSecondNames = false;
-#endif
-
+// Every name shares one list: a grant through a second name in a user's
+// folder would reach the system file that name was linked to.
 class SecondNameTest : public testing_support::MachineTest {};
 
 TEST_F(SecondNameTest, AFileWithASecondNameTakesNoNewAccessList) {
-    if (!kRefusesFilesWithSecondNames) {
-        GTEST_SKIP() << "our machine sets the access list of a file with several names by any of them";
-    }
     writeFile(L"C:\\Data\\file.txt", "x");
     ASSERT_TRUE(linkFile(L"C:\\Data\\file.txt", L"C:\\Data\\second.txt"));
     const std::string before = DaclText(L"C:\\Data\\file.txt");

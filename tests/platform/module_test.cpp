@@ -46,15 +46,15 @@ TEST_F(ModuleTest, SystemLibrariesAnswerToAnySpellingOfTheirName) {
     // kernel32 is in every process from its start.
     EXPECT_NE(platform::GetModuleHandleW(L"kernel32.dll"), nullptr);
     EXPECT_NE(platform::GetProcAddress(platform::GetModuleHandleW(L"kernel32"), "GetCurrentProcessId"), nullptr);
-    // Unloading a system library keeps it usable, as the system does.
-    EXPECT_TRUE(platform::FreeLibrary(comctl));
-    EXPECT_NE(platform::GetProcAddress(comctl, "DllGetVersion"), nullptr);
-
     // Loaded from the system folder (names compared without case, as the
     // file system does).
     wchar_t path[300];
     ASSERT_GT(platform::GetModuleFileNameW(comctl, path, 300), 0u);
     EXPECT_TRUE(platform::EqualsIgnoreCase(path, SystemFolder() + L"\\comctl32.dll")) << platform::WideToUtf8(path);
+    // Unloading a system library the program holds anyway (every program
+    // of ours imports advapi32) keeps it usable, as the system does.
+    EXPECT_TRUE(platform::FreeLibrary(advapi));
+    EXPECT_NE(platform::GetProcAddress(advapi, "GetFileSecurityW"), nullptr);
 }
 
 TEST_F(ModuleTest, CommonControlsVersionComesFromTheMachine) {

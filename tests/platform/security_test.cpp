@@ -302,23 +302,6 @@ TEST_F(SecurityFileTest, MissingObjectsAndBadDescriptorsAreRefused) {
     EXPECT_EQ(Sddl(L"C:\\data.txt"), before);
 }
 
-// Every name of a file shares one list: a grant through a second name in a
-// user's folder would reach the system file that name was linked to.
-TEST_F(SecurityFileTest, AFileWithMoreThanOneNameKeepsItsList) {
-    SKIP_UNDER_WINE(kNoFileDescriptors);
-    writeFile(L"C:\\Windows\\System32\\drivers\\victim.sys", "system");
-    ASSERT_TRUE(linkFile(L"C:\\Windows\\System32\\drivers\\victim.sys", L"C:\\ProgramData\\linked.sys"));
-    const std::string before = Sddl(L"C:\\Windows\\System32\\drivers\\victim.sys");
-    const Sid users = Users();
-    auto acl = MakeAcl({{ACCESS_ALLOWED_ACE_TYPE, 0, FILE_ALL_ACCESS, users.get()}}, 32);
-    alignas(void*) std::array<BYTE, SECURITY_DESCRIPTOR_MIN_LENGTH> descriptor{};
-    ASSERT_TRUE(InitializeSecurityDescriptor(descriptor.data(), SECURITY_DESCRIPTOR_REVISION));
-    ASSERT_TRUE(SetSecurityDescriptorDacl(descriptor.data(), true, reinterpret_cast<PACL>(acl.data()), false));
-    EXPECT_FALSE(SetFileSecurityW(L"C:\\ProgramData\\linked.sys", DACL_SECURITY_INFORMATION, descriptor.data()));
-    EXPECT_EQ(GetLastError(), ERROR_CANT_ACCESS_FILE);
-    EXPECT_EQ(Sddl(L"C:\\Windows\\System32\\drivers\\victim.sys"), before);
-}
-
 // ---- inheritance on creation ------------------------------------------------------------
 
 constexpr const char* kRootSddl =

@@ -21,9 +21,11 @@
 #include "app/texts.h"
 #include "platform/console.h"
 #include "platform/desktop.h"
+#include "platform/environment_files.h"
 #include "tests/support/environment.h"
 #include "tests/ui/script_view_fixture.h"
 #include "ui/pages.h"
+#include "ui/script/trusted_files.h"
 #include "ui/view_factory.h"
 
 namespace {
@@ -673,6 +675,13 @@ TEST_F(ViewFactoryTest, AScriptInTheEnvironmentChoosesTheScriptView) {
     testing_support::SetEnvironment("INSTALLER_TRANSCRIPT", transcriptPath().string());
     testing_support::SetEnvironment("DISPLAY", ":0");
     bool windowedAsked = false;
+    if (platform::EnvironmentFilesNeedTrust()) {
+        // The test's folder is its user's to change: the elevated run
+        // neither reads a script there nor writes a transcript.
+        EXPECT_THROW(ui::CreateView([] { return std::unique_ptr<ui::Screen>(); }), ui::script::RefusedFile);
+        EXPECT_FALSE(fs::exists(transcriptPath()));
+        return;
+    }
     std::unique_ptr<ui::Screen> view = ui::CreateView([&] {
         windowedAsked = true;
         return std::unique_ptr<ui::Screen>();

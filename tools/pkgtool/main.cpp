@@ -32,6 +32,7 @@
 #include "package/compress_error.h"
 #include "package/error_code_text.h"
 #include "package/package_reader.h"
+#include "platform/library_search.h"
 #include "platform/text.h"
 #include "tools/pkgtool/lib/header_reader.h"
 #include "tools/pkgtool/lib/package_builder.h"
@@ -202,6 +203,7 @@ int Extract(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::LimitLibrarySearchToSystemFolder();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (args.empty()) return Usage();
     const std::string& command = args[0];

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/text.h"
 #include "ui/about_dlg.h"
@@ -20,6 +21,7 @@
 #include "ui/qt/qt_folder_dialog.h"
 #include "ui/qt/qt_system_menu.h"
 #include "ui/qt/qt_text.h"
+#include "ui/script/environment_files.h"
 
 namespace ui {
 
@@ -30,13 +32,6 @@ using script::ControlName;
 
 // The pause between two actions, so that each shows on the screen.
 constexpr int kStepMilliseconds = 20;
-
-std::optional<std::filesystem::path> PathFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || *value == '\0') return std::nullopt;
-    const std::string text(value);
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
 
 bool IsFrameAction(ActionKind kind) {
     return kind == ActionKind::Press || kind == ActionKind::SystemCommand || kind == ActionKind::Click ||
@@ -50,17 +45,17 @@ Widget* Named(QWidget& window, const char* name) {
 
 }  // namespace
 
-QtScriptDriver::QtScriptDriver(script::Script script, const std::optional<std::filesystem::path>& transcript)
-    : transcript_(transcript), actions_(script.actions, transcript_, script::WaitTimes{}) {
+QtScriptDriver::QtScriptDriver(script::Script script, script::Transcript transcript)
+    : transcript_(std::move(transcript)), actions_(script.actions, transcript_, script::WaitTimes{}) {
     for (const script::Problem& problem : script.problems) transcript_.Problem(problem);
 }
 
 std::unique_ptr<QtScriptDriver> QtScriptDriver::FromEnvironment() {
     const char* view = std::getenv("INSTALLER_VIEW");
     if (view == nullptr || std::string(view) != "windows") return nullptr;
-    const std::optional<std::filesystem::path> script = PathFromEnvironment("INSTALLER_SCRIPT");
+    std::optional<script::Script> script = script::ScriptFromEnvironment();
     if (!script) return nullptr;
-    return std::make_unique<QtScriptDriver>(script::ReadScript(*script), PathFromEnvironment("INSTALLER_TRANSCRIPT"));
+    return std::make_unique<QtScriptDriver>(std::move(*script), script::TranscriptFromEnvironment());
 }
 
 void QtScriptDriver::DriveFrame(const DrivenFrame& frame) {

@@ -38,8 +38,9 @@ struct DrivenFrame {
 
 class QtScriptDriver {
 public:
-    QtScriptDriver(script::Script script, const std::optional<std::filesystem::path>& transcript);
-    // The driver the environment asks for; nullptr when none.
+    QtScriptDriver(script::Script script, script::Transcript transcript);
+    // The driver the environment asks for; nullptr when none. Throws
+    // script::RefusedFile as ScriptViewFromEnvironment does.
     static std::unique_ptr<QtScriptDriver> FromEnvironment();
 
     // The frame has started to run: its actions are performed one by one

@@ -171,28 +171,39 @@ Script ParseScript(std::string_view text) {
 }
 
 Script ReadScript(const std::filesystem::path& path) {
-    const auto refused = [&](const std::string& why) {
-        Script script;
-        script.problems.push_back({0, why});
-        return script;
-    };
     // Only a file: a folder cannot be read, a pipe would be waited on, a
     // device such as /dev/zero never ends.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        return refused(std::filesystem::exists(path, error) ? "the script " + path.string() + " is no file"
-                                                            : "cannot read the script " + path.string());
+        return UnusableScript(std::filesystem::exists(path, error) ? UnusableFile::NoFile : UnusableFile::Unreadable,
+                              path.string());
     }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return refused("cannot read the script " + path.string());
+    if (!in) return UnusableScript(UnusableFile::Unreadable, path.string());
+    return ReadScript(in, path.string());
+}
+
+Script ReadScript(std::istream& in, const std::string& name) {
     // A file that grows while it is read stops counting at the limit.
     std::string text(kLongestScript + 1, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return UnusableScript(UnusableFile::Unreadable, name);
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLongestScript) {
-        return refused("the script " + path.string() + " is longer than " + std::to_string(kLongestScript) + " bytes");
-    }
+    if (text.size() > kLongestScript) return UnusableScript(UnusableFile::TooLong, name);
     return ParseScript(text);
+}
+
+Script UnusableScript(UnusableFile why, const std::string& path) {
+    Script script;
+    switch (why) {
+        case UnusableFile::Unreadable: script.problems.push_back({0, "cannot read the script " + path}); break;
+        case UnusableFile::NoFile: script.problems.push_back({0, "the script " + path + " is no file"}); break;
+        case UnusableFile::TooLong:
+            script.problems.push_back(
+                {0, "the script " + path + " is longer than " + std::to_string(kLongestScript) + " bytes"});
+            break;
+    }
+    return script;
 }
 
 std::string_view AnswerName(app::MessageResult answer) {

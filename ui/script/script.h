@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ inline constexpr std::size_t kLongestScript = 1 << 20;
 // folder, a pipe or a device, longer than kLongestScript) gives an empty
 // script with one problem saying so.
 Script ReadScript(const std::filesystem::path& path);
+// Reads and parses a script from a stream to its end, as ReadScript does a
+// file; name is how its problems show it ("the script NAME is ...").
+Script ReadScript(std::istream& in, const std::string& name);
+
+// Why a script file could not be used, for whichever way it was read.
+enum class UnusableFile { Unreadable, NoFile, TooLong };
+// The empty script with the one problem that says so; path as shown.
+Script UnusableScript(UnusableFile why, const std::string& path);
 
 // Button names shared by script and transcript: ok, cancel, abort, retry,
 // ignore, yes, no.

@@ -5,6 +5,7 @@
 #include "platform/dialog_template.h"
 #include "ui/message_box_buttons.h"
 #include "ui/pages.h"
+#include "ui/script/environment_files.h"
 #include "ui/script/script_chooser.h"
 
 namespace ui {
@@ -64,10 +65,6 @@ bool IsButtonOf(const app::MessageBoxRequest& request, MessageResult answer) {
     return false;
 }
 
-std::filesystem::path PathFromUtf8(std::string_view utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
 std::optional<platform::DialogTemplate> LoadLayout(int dialogId, std::string& error) {
     if (dialogId <= 0 || dialogId > 0xFFFF) {
         error = "no dialog has that id";
@@ -88,7 +85,11 @@ std::string AboutEntry(const platform::DialogItem& item) {
 
 ScriptView::ScriptView(script::Script script, const std::optional<std::filesystem::path>& transcript,
                        ScriptViewOptions options)
-    : transcript_(options.quiet && !transcript ? script::Transcript::Nowhere() : script::Transcript(transcript)),
+    : ScriptView(std::move(script),
+                 options.quiet && !transcript ? script::Transcript::Nowhere() : script::Transcript(transcript), options) {}
+
+ScriptView::ScriptView(script::Script script, script::Transcript transcript, ScriptViewOptions options)
+    : transcript_(std::move(transcript)),
       actions_(script.actions, transcript_, {options.waitTimeout, options.pollInterval}) {
     for (const script::Problem& problem : script.problems) transcript_.Problem(problem);
     std::string error;
@@ -275,17 +276,14 @@ void ScriptView::EndFrame(int result) {
 }
 
 std::unique_ptr<ScriptView> ScriptViewFromEnvironment() {
-    const char* scriptPath = std::getenv("INSTALLER_SCRIPT");
-    if (scriptPath == nullptr || *scriptPath == '\0') return nullptr;
     // The script is then performed on the real windows (ui/qt/qt_script_driver.h).
     if (const char* view = std::getenv("INSTALLER_VIEW"); view != nullptr && std::string_view(view) == "windows") {
         return nullptr;
     }
-    std::optional<std::filesystem::path> transcript;
-    if (const char* path = std::getenv("INSTALLER_TRANSCRIPT"); path != nullptr && *path != '\0') {
-        transcript = PathFromUtf8(path);
-    }
-    return std::make_unique<ScriptView>(script::ReadScript(PathFromUtf8(scriptPath)), transcript);
+    // The script first: a refused one leaves no transcript behind.
+    std::optional<script::Script> script = script::ScriptFromEnvironment();
+    if (!script) return nullptr;
+    return std::make_unique<ScriptView>(std::move(*script), script::TranscriptFromEnvironment());
 }
 
 }  // namespace ui

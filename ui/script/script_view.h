@@ -41,6 +41,8 @@ public:
     // on standard error and standard output is used instead.
     ScriptView(script::Script script, const std::optional<std::filesystem::path>& transcript,
                ScriptViewOptions options = {});
+    // Writes to the transcript given.
+    ScriptView(script::Script script, script::Transcript transcript, ScriptViewOptions options = {});
     ~ScriptView() override;
     // The script's queue and dialogs refer to the transcript it owns.
     ScriptView(const ScriptView&) = delete;
@@ -137,6 +139,8 @@ private:
 // The script view of INSTALLER_SCRIPT, writing to INSTALLER_TRANSCRIPT (or
 // standard output); nullptr when INSTALLER_SCRIPT is unset or empty, or when
 // INSTALLER_VIEW=windows has the script performed on the real windows.
+// Throws script::RefusedFile for a script or transcript the run may not use
+// (ui/script/environment_files.h).
 std::unique_ptr<ScriptView> ScriptViewFromEnvironment();
 
 }  // namespace ui

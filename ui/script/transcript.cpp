@@ -18,13 +18,10 @@ Transcript::Transcript(const std::optional<std::filesystem::path>& file) : out_(
     }
 }
 
-Transcript Transcript::Nowhere() {
-    Transcript nowhere;
-    // A stream without a buffer drops what it is given.
-    nowhere.file_ = std::make_unique<std::ostream>(nullptr);
-    nowhere.out_ = nowhere.file_.get();
-    return nowhere;
-}
+Transcript::Transcript(std::unique_ptr<std::ostream> stream) : file_(std::move(stream)), out_(file_.get()) {}
+
+// A stream without a buffer drops what it is given.
+Transcript Transcript::Nowhere() { return Transcript(std::make_unique<std::ostream>(nullptr)); }
 
 void Transcript::Line(const std::string& line) {
     *out_ << line << '\n';

@@ -14,10 +14,12 @@ namespace ui::script {
 
 class Transcript {
 public:
-    // file: the file to write (created anew); nullopt writes to standard
-    // output. A file that cannot be created is reported on standard error
-    // and standard output is used instead.
+    // file: the host file to write (created anew); nullopt writes to
+    // standard output. A file that cannot be created is reported on
+    // standard error and standard output is used instead.
     explicit Transcript(const std::optional<std::filesystem::path>& file);
+    // Writes to a stream opened by the caller.
+    explicit Transcript(std::unique_ptr<std::ostream> stream);
     // The transcript that is written nowhere.
     static Transcript Nowhere();
 
@@ -31,8 +33,6 @@ public:
     void Problem(const script::Problem& problem);
 
 private:
-    Transcript() = default;
-
     std::unique_ptr<std::ostream> file_;
     std::ostream* out_ = nullptr;
 };

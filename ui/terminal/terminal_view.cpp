@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <cwctype>
 #include <string>
 #include <thread>
@@ -13,6 +11,7 @@
 #include "platform/text.h"
 #include "ui/install_dlg.h"
 #include "ui/pages.h"
+#include "ui/script/environment_files.h"
 #include "ui/script/script.h"
 #include "ui/script/script_view.h"
 
@@ -61,8 +60,8 @@ int OnControlEvent(platform::DWORD /*event*/) {
 
 }  // namespace
 
-TerminalView::TerminalView(TerminalIo io, const std::optional<std::filesystem::path>& transcript)
-    : model_(script::Script{}, transcript, ScriptViewOptions{.quiet = true}), io_(std::move(io)) {
+TerminalView::TerminalView(TerminalIo io, script::Transcript transcript)
+    : model_(script::Script{}, std::move(transcript), ScriptViewOptions{.quiet = true}), io_(std::move(io)) {
     platform::SetConsoleCtrlHandler(&OnControlEvent, true);
 }
 
@@ -398,12 +397,7 @@ void TerminalView::PumpMessages() {
 std::unique_ptr<Screen> CreateTerminalView() {
     std::optional<TerminalIo> io = TerminalIo::Open();
     if (!io) return nullptr;
-    std::optional<std::filesystem::path> transcript;
-    if (const char* path = std::getenv("INSTALLER_TRANSCRIPT"); path != nullptr && *path != '\0') {
-        const std::string text(path);
-        transcript = std::filesystem::path(std::u8string(text.begin(), text.end()));
-    }
-    return std::make_unique<TerminalView>(std::move(*io), transcript);
+    return std::make_unique<TerminalView>(std::move(*io), script::TranscriptFromEnvironment(true));
 }
 
 }  // namespace ui::terminal

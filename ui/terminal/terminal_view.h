@@ -33,8 +33,8 @@ namespace ui::terminal {
 
 class TerminalView final : public Screen {
 public:
-    // transcript: where the windows' record goes (nowhere: nullopt).
-    TerminalView(TerminalIo io, const std::optional<std::filesystem::path>& transcript);
+    // transcript: where the windows' record goes.
+    TerminalView(TerminalIo io, script::Transcript transcript);
     ~TerminalView() override;
     TerminalView(const TerminalView&) = delete;
     TerminalView& operator=(const TerminalView&) = delete;
