@@ -121,14 +121,17 @@ std::optional<std::vector<journal::OpenedFile>> TemporaryWorkFolder::HoldExtract
 }
 
 void TemporaryWorkFolder::CleanUp() {
-    for (const std::wstring& file : files_) platform::DeleteFileW(file.c_str());
-    files_.clear();
+    // What cannot be deleted now stays listed, for the next clean-up: the
+    // last one comes when the folder object goes, at the end of the run.
+    std::erase_if(files_, [](const std::wstring& file) {
+        if (platform::DeleteFileW(file.c_str())) return true;
+        const platform::DWORD error = platform::GetLastError();
+        return error == platform::ERROR_FILE_NOT_FOUND || error == platform::ERROR_PATH_NOT_FOUND;
+    });
     identities_.clear();
     // Only a folder this run made is removed: never the user's temporary
     // folder or another program's.
-    if (created_) platform::RemoveDirectoryW(folder_.c_str());
-    created_ = false;
-    folder_.clear();
+    if (created_ && files_.empty() && platform::RemoveDirectoryW(folder_.c_str())) created_ = false;
 }
 
 }  // namespace engine

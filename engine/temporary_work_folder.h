@@ -72,9 +72,10 @@ public:
     // folder hold what this run put there.
     bool created() const { return created_; }
 
-    // Deletes the listed files in order (one that cannot be deleted stays),
-    // then the folder if this object created it and it is empty; forgets
-    // both. Reports nothing.
+    // Deletes the listed files in order, then the folder if this object
+    // created it and it is empty. What cannot be deleted stays listed and is
+    // tried again at the next clean-up, the last one when the object goes.
+    // Reports nothing.
     void CleanUp();
 
 private:

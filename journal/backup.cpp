@@ -108,8 +108,10 @@ std::optional<FileIdentity> MoveInto(const std::wstring& path, const Reservation
 std::wstring CChangeJournal::NewBackupName() {
     const std::wstring name = ReserveTempFile(backupFolder_.Get());
     // The system made the file to reserve the name; only the name is wanted.
-    if (!name.empty()) platform::DeleteFileW(name.c_str());
-    return name;
+    // One that cannot be deleted now is no use, and goes at the end of the run.
+    if (name.empty() || platform::DeleteFileW(name.c_str())) return name;
+    if (const auto identity = IdentityOf(name)) leftoverBackups_.Add(name, *identity);
+    return {};
 }
 
 void CChangeJournal::ForgetUnusedBackupFolder() { backupFolder_.RemoveIfEmpty(); }

@@ -7,6 +7,8 @@
 
 #include "app/protected_access.h"
 #include "app/system_temporary_folder.h"
+#include "journal/file_identity.h"
+#include "journal/undo.h"
 #include "platform/error.h"
 #include "platform/file.h"
 #include "platform/random.h"
@@ -65,6 +67,22 @@ void BackupFolder::RemoveIfEmpty() {
     const platform::DWORD error = platform::GetLastError();
     if (platform::RemoveDirectoryW(folder_.c_str())) folder_.clear();
     platform::SetLastError(error);
+}
+
+LeftoverBackups& LeftoverBackups::operator=(LeftoverBackups&& other) noexcept {
+    if (this != &other) {
+        RemoveAll();
+        backups_ = std::move(other.backups_);
+        other.backups_.clear();
+    }
+    return *this;
+}
+
+void LeftoverBackups::RemoveAll() {
+    std::erase_if(backups_, [](const std::pair<std::wstring, FileIdentity>& backup) {
+        return IdentityOf(backup.first) != backup.second ||
+               DeleteFileClearingReadOnly(backup.first) == platform::ERROR_SUCCESS;
+    });
 }
 
 }  // namespace journal

@@ -7,6 +7,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "journal/change_entry.h"
 
 namespace journal {
 
@@ -30,6 +34,26 @@ public:
 
 private:
     std::wstring folder_;
+};
+
+// Backups that could not be deleted when their run was committed: tried
+// again when the list goes (at the end of the run), each only while its name
+// still leads to the backup that was made.
+class LeftoverBackups {
+public:
+    LeftoverBackups() = default;
+    LeftoverBackups(const LeftoverBackups&) = delete;
+    LeftoverBackups& operator=(const LeftoverBackups&) = delete;
+    LeftoverBackups(LeftoverBackups&& other) noexcept = default;
+    LeftoverBackups& operator=(LeftoverBackups&& other) noexcept;
+    ~LeftoverBackups() { RemoveAll(); }
+
+    void Add(std::wstring path, FileIdentity identity) { backups_.emplace_back(std::move(path), identity); }
+
+private:
+    void RemoveAll();
+
+    std::vector<std::pair<std::wstring, FileIdentity>> backups_;
 };
 
 }  // namespace journal

@@ -29,6 +29,7 @@ struct FileBackup {
 
 class CChangeJournal : public app::EarlierLog {
 public:
+
     // Recording. Each operation that opens an entry is followed by exactly
     // one Commit before the next entry is opened.
     void RecordFolderChain(const std::wstring& folder);
@@ -75,6 +76,7 @@ public:
 
 private:
     void RestoreRegistryKey(const ChangeEntry& entry);
+    void DeleteBackups();
     ChangeEntry& Open(ChangeKind kind);
 
     std::list<ChangeEntry> entries_;         // this run, oldest first
@@ -84,6 +86,8 @@ private:
     std::wstring earlierShortcutFolder_;
     std::wstring earlierInstallText_;
     BackupFolder backupFolder_;
+    // Goes before the folder, which can then go too: at the end of the run.
+    LeftoverBackups leftoverBackups_;
 };
 
 // "Software\Microsoft\Windows\CurrentVersion\Uninstall", below

@@ -13,6 +13,7 @@
 #include "journal/file_identity.h"
 #include "journal/undo.h"
 #include "journal/uninstall_log_format.h"
+#include "platform/error.h"
 #include "platform/file.h"
 #include "platform/handle.h"
 #include "platform/same_path.h"
@@ -110,18 +111,24 @@ bool WriteLine(platform::HANDLE file, const std::wstring& line) {
     return WriteBytes(file, bytes.data(), bytes.size());
 }
 
+}  // namespace
+
 // Backups exist only until the run is committed. A name that no longer
 // leads to the backup the journal made holds someone else's file, which is
-// not ours to delete.
-void DeleteBackups(std::list<ChangeEntry>& entries) {
-    for (ChangeEntry& entry : entries) {
+// not ours to delete. One that cannot be deleted now is tried again at the
+// end of the run.
+void CChangeJournal::DeleteBackups() {
+    for (ChangeEntry& entry : entries_) {
         if (entry.backupPath.empty()) continue;
-        if (entry.backupIdentity && IdentityOf(entry.backupPath) == entry.backupIdentity) {
-            DeleteFileClearingReadOnly(entry.backupPath);
+        if (entry.backupIdentity && IdentityOf(entry.backupPath) == entry.backupIdentity &&
+            DeleteFileClearingReadOnly(entry.backupPath) != platform::ERROR_SUCCESS) {
+            leftoverBackups_.Add(entry.backupPath, *entry.backupIdentity);
         }
         entry.backupPath.clear();
     }
 }
+
+namespace {
 
 constexpr platform::DWORD kLogAttributes = platform::FILE_ATTRIBUTE_READONLY | platform::FILE_ATTRIBUTE_ARCHIVE |
                                            platform::FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -156,7 +163,7 @@ bool CChangeJournal::WriteLog(const std::wstring& logPath, const std::wstring& i
         written = app::TakeOverForInstallation(logPath, false) && written;
     }
 
-    DeleteBackups(entries_);
+    DeleteBackups();
     ForgetUnusedBackupFolder();
     return written;
 }

@@ -181,5 +181,27 @@ TEST_F(ElevatedRunTest, AFolderAUserMadeIsRefused) {
     (void)result;
 }
 
+// A clean-up that fails once (a scanner holding a file, say) is tried again
+// at the end of the run: neither the work folder nor a backup is left in
+// the system's temporary folder.
+TEST_F(ElevatedRunTest, WhatAFailedCleanUpLeftGoesAtTheEndOfTheRun) {
+    for (const char* rule : {"file-delete:1:32:C:\\Windows\\Temp\\quillon_{",
+                             "file-delete:1:32:C:\\Windows\\Temp\\quillon_backup_"}) {
+        SCOPED_TRACE(rule);
+        InstallProgram("7.10.16.1");  // a reinstallation: the program is backed up
+        ::setenv("INSTALLER_FAULTS", rule, 1);
+        const auto result = StartInstaller("installer", kQuickInstall)->Wait();
+        ::unsetenv("INSTALLER_FAULTS");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(ReadText(transcript()).ends_with("frame-end: 1\n")) << ReadText(transcript());
+        std::vector<std::string> left;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(host(L"C:\\Windows\\Temp"), ec)) {
+            if (entry.path().filename().string().rfind("quillon_", 0) == 0) left.push_back(entry.path().filename());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}
+
 }  // namespace
 }  // namespace e2e
