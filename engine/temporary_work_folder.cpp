@@ -132,6 +132,8 @@ void TemporaryWorkFolder::CleanUp() {
     // Only a folder this run made is removed: never the user's temporary
     // folder or another program's.
     if (created_ && files_.empty() && platform::RemoveDirectoryW(folder_.c_str())) created_ = false;
+    // Nothing left to try again: the folder is forgotten.
+    if (!created_ && files_.empty()) folder_.clear();
 }
 
 }  // namespace engine

@@ -68,7 +68,7 @@ public:
     // held, when a file is missing or is no longer the one extracted.
     std::optional<std::vector<journal::OpenedFile>> HoldExtracted() const;
     const std::wstring& folder() const { return folder_; }
-    // True from a successful Create until the clean-up: only then does the
+    // True from a successful Create until a clean-up removed the folder: only then does the
     // folder hold what this run put there.
     bool created() const { return created_; }
 
