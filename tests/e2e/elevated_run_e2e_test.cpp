@@ -163,8 +163,12 @@ TEST_F(ElevatedRunTest, TheInstallationFolderIsClosedWhenTheProductRegisters) {
     EXPECT_EQ(ReadText(host(platform::Utf8ToWide(folder + "\\Carpentix.exe"))),
               ReadText(BuildDirectory() / "product" / "Carpentix.exe"));
     // At the end, nothing the elevated run or the uninstaller executes or
-    // follows can be changed by the user.
+    // follows can be changed by the user...
     EXPECT_EQ(machine({"access", "--writable-by-user", "C:\\Custom"}).out, "");
+    // ...and the uninstaller follows its log and leaves nothing behind there.
+    const auto removed = machine({"run", folder + "\\Uninstall.exe"});
+    EXPECT_EQ(removed.exitCode, 0) << removed.out << removed.err;
+    EXPECT_FALSE(fs::exists(host(L"C:\\Custom")));
 }
 
 // A folder the user made is theirs to change: the installation is refused
