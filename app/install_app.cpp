@@ -246,7 +246,7 @@ std::wstring CInstallApp::FindEarlierLog() {
     // Downloads, say) would steer the elevated run: it counts as absent.
     for (const std::wstring& folder : folders) {
         const std::wstring candidate = platform::JoinPath(folder, kEarlierLogName);
-        if (FileExists(candidate) && IsTrustedFile(candidate)) return candidate;
+        if (FileExists(candidate) && IsTrustedInstallationFile(candidate)) return candidate;
     }
     return {};
 }

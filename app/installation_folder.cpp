@@ -6,6 +6,7 @@
 #include "app/protected_access.h"
 #include "app/trusted_file.h"
 #include "platform/file.h"
+#include "platform/file_owners.h"
 #include "platform/path.h"
 #include "platform/shell.h"
 
@@ -49,6 +50,8 @@ bool CreateInstallationFolder(const std::wstring& path) {
 }
 
 bool IsSafeInstallFolder(const std::wstring& folder) {
+    // Where no account is kept apart from another, there is no one to keep out.
+    if (!platform::FileOwnersAreKept()) return true;
     return HasFixedAncestors(folder) && (!Exists(folder) || IsAdministratorsOnly(folder, true));
 }
 

@@ -6,6 +6,7 @@
 #include "app/accounts.h"
 #include "app/advapi.h"
 #include "platform/file.h"
+#include "platform/file_owners.h"
 #include "platform/path.h"
 #include "platform/security.h"
 
@@ -141,6 +142,11 @@ bool IsTrustedFile(const std::wstring& path) {
     // Once nothing on the way can be moved and the folder changed by no one
     // else, the name leads to the same file from its check until its read.
     return IsTrustedFolder(platform::JoinElements(folder)) && IsAdministratorsOnly(path, false);
+}
+
+bool IsTrustedInstallationFile(const std::wstring& path) {
+    if (platform::FileOwnersAreKept()) return IsTrustedFile(path);
+    return platform::GetFileAttributesW(path.c_str()) != platform::INVALID_FILE_ATTRIBUTES;
 }
 
 }  // namespace app

@@ -16,6 +16,12 @@ namespace app {
 // that nothing on the way can be swapped between this check and the read;
 // false also when any of them cannot be read.
 bool IsTrustedFile(const std::wstring& path);
+// IsTrustedFile, or any existing file where the system keeps no owners
+// (platform/file_owners.h): the rule for what must work there too, the
+// earlier installation's log and the uninstaller's. A script from the
+// environment is no such thing: it is refused there (it can come on
+// standard input).
+bool IsTrustedInstallationFile(const std::wstring& path);
 // The folder passes the rule and no folder above it can be changed so: a
 // file the elevated run makes new there is out of other users' reach.
 bool IsTrustedFolder(const std::wstring& path);

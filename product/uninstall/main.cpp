@@ -76,7 +76,7 @@ int Run() {
 
     // The log says what this program, run as administrator, deletes: a log
     // a standard user could have changed would let them choose.
-    if (!app::IsTrustedFile(logPath)) {
+    if (!app::IsTrustedInstallationFile(logPath)) {
         Print(stderr, L"the uninstall log can be changed by users other than the administrators, so it is not "
                       L"followed: " + logPath);
         return kNoLog;
