@@ -88,8 +88,9 @@ std::optional<unsigned long> Number(std::string_view text, int base) {
     return n;
 }
 
-// OPERATION:NTH:ERROR[:PATH-PREFIX] or OPERATION:NTH:pause:FILE[:PATH-PREFIX].
-// FILE has no ':', so the prefix (a Windows path) may have one.
+// OPERATION:NTH:ERROR[:PATH-PREFIX], OPERATION:NTH:pause:FILE[:PATH-PREFIX]
+// or OPERATION:NTH:crash[:PATH-PREFIX]. FILE has no ':', so the prefix (a
+// Windows path) may have one.
 std::optional<Rule> ParseRule(std::string_view rest) {
     const auto operation = OperationFromName(TakeField(rest));
     const auto nth = Number(TakeField(rest), 10);
@@ -101,6 +102,8 @@ std::optional<Rule> ParseRule(std::string_view rest) {
         if (file.empty()) return std::nullopt;
         rule.action = Action::Pause;
         rule.pauseFile = fs::path(std::u8string(file.begin(), file.end()));
+    } else if (action == "crash") {
+        rule.action = Action::Crash;
     } else {
         const auto error = Number(action, 0);
         if (!error) return std::nullopt;
@@ -157,6 +160,7 @@ void Clear() {
 std::optional<DWORD> FailureFor(Operation operation, std::wstring_view path) {
     std::optional<DWORD> failure;
     std::vector<fs::path> pauses;
+    bool crash = false;
     {
         std::lock_guard guard(Lock());
         for (auto& active : Rules()) {
@@ -170,9 +174,15 @@ std::optional<DWORD> FailureFor(Operation operation, std::wstring_view path) {
             case Action::Pause:
                 pauses.push_back(active.rule.pauseFile);
                 break;
+            case Action::Crash:
+                crash = true;
+                break;
             }
         }
     }
+    // Ended at once: nothing else of the process may run, as when the power
+    // goes.
+    if (crash) std::_Exit(kCrashExitCode);
     if (!pauses.empty()) {
         // The wait's own file calls leave the caller's last error as it was.
         const DWORD lastError = GetLastError();

@@ -46,7 +46,13 @@ enum class Operation {
 enum class Action {
     Fail,   // the call fails with the rule's error
     Pause,  // the process waits before the call, which then goes on
+    Crash,  // the process ends at once, before the call (kCrashExitCode)
 };
+
+// The exit code of a process a crash rule ended: as a power cut or a kill
+// would, nothing of the process runs after the rule (no destructor, no
+// handler, no flush of what the process had not flushed itself).
+inline constexpr int kCrashExitCode = 70;
 
 struct Rule {
     Operation operation;

@@ -22,7 +22,10 @@ namespace platform::faults {
 // Readable rules in the failure messages of the tables below.
 void PrintTo(const Rule& rule, std::ostream* out) {
     *out << OperationName(rule.operation) << ":" << rule.nth << ":"
-         << (rule.action == Action::Pause ? "pause:" + rule.pauseFile.string() : std::to_string(rule.error)) << ":"
+         << (rule.action == Action::Pause   ? "pause:" + rule.pauseFile.string()
+             : rule.action == Action::Crash ? std::string("crash")
+                                            : std::to_string(rule.error))
+         << ":"
          << WideToUtf8(rule.pathPrefix);
 }
 
@@ -171,6 +174,9 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
     const Rule pause = Pause(Operation::FolderCreate, 1, "/tmp/go");
     const Rule pauseBelow = Pause(Operation::FileWrite, 0, "/tmp/go", L"C:\\Program Files (x86)\\Q");
     const Rule openFails{Operation::FileCreate, 2, 5, L"C:\\a:b"};
+    const Rule crashBelow{.operation = Operation::FileWrite, .nth = 3, .pathPrefix = L"C:\\Program Files (x86)",
+                          .action = Action::Crash};
+    const Rule crashAnywhere{.operation = Operation::FolderCreate, .nth = 0, .action = Action::Crash};
     const struct {
         const char* text;
         std::vector<Rule> rules;
@@ -179,6 +185,7 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
         {"file-write:0:pause:/tmp/go:C:\\Program Files (x86)\\Q", {pauseBelow}},
         {"file-open:2:5:C:\\a:b", {openFails}},
         {"file-open:2:0x5:C:\\a:b;folder-create:1:pause:/tmp/go", {openFails, pause}},
+        {"file-write:3:crash:C:\\Program Files (x86);folder-create:0:crash", {crashBelow, crashAnywhere}},
         // Malformed rules are left out, the others kept.
         {"folder-create:1:pause;folder-create:1:pause::C:\\a;folder-create:1:pause:/tmp/go", {pause}},
         {"folder-create:1:stop:/tmp/go;folder-create:1:;folder-create:1;folder-open:1:5", {}},

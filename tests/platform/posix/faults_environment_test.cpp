@@ -47,4 +47,21 @@ TEST_F(ProcessTest, StartedProgramPausesWhereItsEnvironmentSays) {
     EXPECT_TRUE(Exists(L"C:\\Data\\Held"));
 }
 
+// A crash rule ends the program before the call, with nothing after it:
+// the folder is never made, and the exit code tells the crash apart. A call
+// the rule does not match goes on.
+TEST_F(ProcessTest, StartedProgramCrashesWhereItsEnvironmentSays) {
+    ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\Data"));
+    testing_support::SetEnvironment("INSTALLER_FAULTS", "folder-create:1:crash:C:\\Data\\Crashed");
+    ASSERT_TRUE(Start(Child() + L" make-folder C:\\Data\\Other"));
+    EXPECT_EQ(testing_support::ExitCodeAfterEnd(process_.get()), 0u);
+    const bool started = Start(Child() + L" make-folder C:\\Data\\Crashed");
+    testing_support::UnsetEnvironment("INSTALLER_FAULTS");
+    ASSERT_TRUE(started);
+    EXPECT_EQ(testing_support::ExitCodeAfterEnd(process_.get()),
+              static_cast<platform::DWORD>(platform::faults::kCrashExitCode));
+    EXPECT_TRUE(Exists(L"C:\\Data\\Other"));
+    EXPECT_FALSE(Exists(L"C:\\Data\\Crashed"));
+}
+
 }  // namespace
