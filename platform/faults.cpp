@@ -63,6 +63,32 @@ std::vector<ActiveRule>& Rules() {
     return rules;
 }
 
+// The trace of countable calls: a line "OPERATION NTH PATH" for each, NTH
+// counting that operation's calls from 1, written through before the call
+// acts, so that even a crash at the call leaves its line.
+class Trace {
+public:
+    Trace() {
+        if (const auto file = detail::TraceFileFromEnvironment()) out_.open(*file, std::ios::binary | std::ios::app);
+    }
+    void Note(Operation operation, std::wstring_view path) {
+        if (!out_.is_open()) return;
+        const std::size_t seen = ++counts_[static_cast<std::size_t>(operation)];
+        out_ << OperationName(operation) << ' ' << seen << ' ' << WideToUtf8(path) << '\n';
+        out_.flush();
+    }
+
+private:
+    std::ofstream out_;
+    // Operations are numbered from 0, module-load last.
+    std::array<std::size_t, static_cast<std::size_t>(Operation::ModuleLoad) + 1> counts_{};
+};
+
+Trace& TheTrace() {
+    static Trace trace;
+    return trace;
+}
+
 bool IsBelow(std::wstring_view path, std::wstring_view prefix) {
     if (prefix.empty()) return true;
     if (path.size() < prefix.size()) return false;
@@ -163,6 +189,7 @@ std::optional<DWORD> FailureFor(Operation operation, std::wstring_view path) {
     bool crash = false;
     {
         std::lock_guard guard(Lock());
+        TheTrace().Note(operation, path);
         for (auto& active : Rules()) {
             if (active.rule.operation != operation || !IsBelow(path, active.rule.pathPrefix)) continue;
             ++active.seen;

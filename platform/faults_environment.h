@@ -2,6 +2,8 @@
 // layer says (posix/faults_environment.cpp, win32/faults_environment.cpp).
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/faults.h"
@@ -10,5 +12,8 @@ namespace platform::faults::detail {
 
 // Read once, at the first call that asks for the rules.
 std::vector<Rule> RulesFromEnvironment();
+
+// The host file the process traces its countable calls to, if any.
+std::optional<std::filesystem::path> TraceFileFromEnvironment();
 
 }  // namespace platform::faults::detail

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 #include "platform/faults.h"
@@ -49,19 +50,34 @@ TEST_F(ProcessTest, StartedProgramPausesWhereItsEnvironmentSays) {
 
 // A crash rule ends the program before the call, with nothing after it:
 // the folder is never made, and the exit code tells the crash apart. A call
-// the rule does not match goes on.
+// the rule does not match goes on. The trace names every countable call,
+// the crashed one last.
 TEST_F(ProcessTest, StartedProgramCrashesWhereItsEnvironmentSays) {
     ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\Data"));
+    const fs::path trace = machineDirectory().parent_path() / "trace";
+    testing_support::SetEnvironment("INSTALLER_TRACE", trace.string());
     testing_support::SetEnvironment("INSTALLER_FAULTS", "folder-create:1:crash:C:\\Data\\Crashed");
     ASSERT_TRUE(Start(Child() + L" make-folder C:\\Data\\Other"));
     EXPECT_EQ(testing_support::ExitCodeAfterEnd(process_.get()), 0u);
     const bool started = Start(Child() + L" make-folder C:\\Data\\Crashed");
     testing_support::UnsetEnvironment("INSTALLER_FAULTS");
+    testing_support::UnsetEnvironment("INSTALLER_TRACE");
     ASSERT_TRUE(started);
     EXPECT_EQ(testing_support::ExitCodeAfterEnd(process_.get()),
               static_cast<platform::DWORD>(platform::faults::kCrashExitCode));
     EXPECT_TRUE(Exists(L"C:\\Data\\Other"));
     EXPECT_FALSE(Exists(L"C:\\Data\\Crashed"));
+
+    // Both programs appended their calls; each counts its own from 1.
+    std::ifstream in(trace);
+    std::vector<std::string> folderCalls;
+    std::string last;
+    for (std::string line; std::getline(in, line); last = line) {
+        if (line.rfind("folder-create ", 0) == 0) folderCalls.push_back(line);
+    }
+    EXPECT_EQ(folderCalls, (std::vector<std::string>{"folder-create 1 C:\\Data\\Other",
+                                                     "folder-create 1 C:\\Data\\Crashed"}));
+    EXPECT_EQ(last, "folder-create 1 C:\\Data\\Crashed");
 }
 
 }  // namespace
