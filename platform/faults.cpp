@@ -27,7 +27,7 @@ struct ActiveRule {
 
 // A name may appear twice: the first is the operation's own, the one
 // OperationName gives; the later ones are read too.
-constexpr std::array<std::pair<Operation, std::string_view>, 19> kNames{{
+constexpr std::array<std::pair<Operation, std::string_view>, 20> kNames{{
     {Operation::FileCreate, "file-create"},
     {Operation::FileCreate, "file-open"},  // CreateFileW opens files as well
     {Operation::FileRead, "file-read"},
@@ -47,6 +47,7 @@ constexpr std::array<std::pair<Operation, std::string_view>, 19> kNames{{
     {Operation::ProcessStart, "process-start"},
     {Operation::ResourceFind, "resource-find"},
     {Operation::ModuleLoad, "module-load"},
+    {Operation::FileFlush, "file-flush"},
 }};
 
 std::mutex& Lock() {
@@ -80,8 +81,8 @@ public:
 
 private:
     std::ofstream out_;
-    // Operations are numbered from 0, module-load last.
-    std::array<std::size_t, static_cast<std::size_t>(Operation::ModuleLoad) + 1> counts_{};
+    // Operations are numbered from 0, file-flush last.
+    std::array<std::size_t, static_cast<std::size_t>(Operation::FileFlush) + 1> counts_{};
 };
 
 Trace& TheTrace() {

@@ -40,6 +40,7 @@ enum class Operation {
     ProcessStart,    // CreateProcessW
     ResourceFind,    // FindResourceExW
     ModuleLoad,      // LoadLibraryW
+    FileFlush,       // FlushFileBuffers
 };
 
 // What a due rule does to the call.

@@ -127,6 +127,7 @@ bool GetFileSizeEx(HANDLE handle, std::int64_t* size) {
 bool FlushFileBuffers(HANDLE handle) {
     FileObject* file = DataFile(handle, true);
     if (file == nullptr) return false;
+    if (faults::ShouldFail(faults::Operation::FileFlush, file->path())) return false;
     if (::fsync(file->fd()) != 0) return posix::FailFromErrno();
     SetLastError(ERROR_SUCCESS);
     return true;

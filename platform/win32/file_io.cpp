@@ -13,7 +13,7 @@ using win32::files::Succeeded;
 
 namespace {
 
-// Reads and writes are matched against the fault rules by the path their
+// Reads, writes and flushes are matched against the fault rules by the path their
 // handle was opened by; a handle CreateFileW did not open has no rules.
 bool RefusedOnFile(faults::Operation operation, HANDLE file) {
     const auto path = win32::files::OpenPathOf(file);
@@ -61,7 +61,10 @@ bool GetFileSizeEx(HANDLE file, std::int64_t* size) {
     return Succeeded(true);
 }
 
-bool FlushFileBuffers(HANDLE file) { return Succeeded(::FlushFileBuffers(win32::Native(file)) != FALSE); }
+bool FlushFileBuffers(HANDLE file) {
+    if (RefusedOnFile(faults::Operation::FileFlush, file)) return false;
+    return Succeeded(::FlushFileBuffers(win32::Native(file)) != FALSE);
+}
 
 bool SetEndOfFile(HANDLE file) { return Succeeded(::SetEndOfFile(win32::Native(file)) != FALSE); }
 

@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/faults.h"
 #include "platform/file.h"
+#include "platform/handle.h"
 #include "platform/text.h"
 #include "tests/support/machine_fixture.h"
 
@@ -197,8 +198,25 @@ TEST_F(FaultsTest, RulesAreReadFromText) {
     }
 }
 
+// A flush is a call of its own: a run that must reach the disk before it
+// goes on can be made to fail, or stopped, right there.
+TEST_F(FaultsTest, AFlushCountsAndFailsByTheFilesPath) {
+    ASSERT_TRUE(platform::CreateDirectoryW(L"C:\\Data"));
+    platform::faults::Add({.operation = Operation::FileFlush, .nth = 2, .error = 5, .pathPrefix = L"C:\\Data"});
+    const platform::HANDLE file = platform::CreateFileW(L"C:\\Data\\journal", platform::GENERIC_WRITE, 0,
+                                                        platform::CREATE_NEW, platform::FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(file, platform::INVALID_HANDLE_VALUE);
+    platform::DWORD written = 0;
+    EXPECT_TRUE(platform::WriteFile(file, "record", 6, &written));
+    EXPECT_TRUE(platform::FlushFileBuffers(file));
+    EXPECT_FALSE(platform::FlushFileBuffers(file));
+    EXPECT_EQ(platform::GetLastError(), 5u);
+    EXPECT_TRUE(platform::FlushFileBuffers(file));
+    platform::CloseHandle(file);
+}
+
 TEST_F(FaultsTest, OperationNamesRoundTrip) {
-    for (auto op : {Operation::FileCreate, Operation::RegistryRestore, Operation::ProcessStart}) {
+    for (auto op : {Operation::FileCreate, Operation::RegistryRestore, Operation::ProcessStart, Operation::FileFlush}) {
         EXPECT_EQ(platform::faults::OperationFromName(platform::faults::OperationName(op)), op);
     }
     EXPECT_EQ(platform::faults::OperationFromName("file-open"), Operation::FileCreate);
